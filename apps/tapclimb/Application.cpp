@@ -1,0 +1,56 @@
+#include "apps/tapclimb/Application.h"
+
+#include <iostream>
+
+#include "engine/platform/Paths.h"
+
+namespace tapclimb {
+
+int RunApplication(const Options& options) {
+  engine::EngineConfig config;
+  config.headless = options.headless;
+  config.fixedTime = options.headless || options.dt.has_value();
+  config.fixedDeltaTime = options.dt.value_or(1.0 / 60.0);
+  config.frames = options.frames;
+  config.seed = options.seed.value_or(1);
+  config.dataDir = options.dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(options.dataDir);
+  if (!options.content.empty()) {
+    config.contentRoot = options.content;
+  } else if (auto found = engine::FindContentRoot()) {
+    config.contentRoot = *found;
+  } else {
+    std::cerr << "tapclimb: cannot find the game's content folder; pass --content DIR\n";
+    return 1;
+  }
+  config.traceFile = options.trace;
+  config.width = options.width;
+  config.height = options.height;
+  config.screenshots = options.screenshots;
+
+  std::error_code ec;
+  if (!std::filesystem::is_directory(config.contentRoot / "Scenes", ec)) {
+    std::cerr << "tapclimb: " << config.contentRoot.string()
+              << ": not a content folder (it has no Scenes folder)\n";
+    return 1;
+  }
+
+  engine::Engine eng(config);
+  if (!options.input.empty()) {
+    engine::InputScript script;
+    std::string error;
+    if (!engine::InputScript::Load(options.input, script, error)) {
+      std::cerr << "tapclimb: " << error << '\n';
+      return 2;
+    }
+    eng.SetInputScript(std::move(script));
+  }
+  const std::string scene = options.scene.empty() ? "Demo" : options.scene;
+  std::string error;
+  if (!eng.scenes().LoadScene(scene, error)) {
+    engine::Log::Error("cannot start: " + error);
+    return 1;
+  }
+  return eng.Run();
+}
+
+}  // namespace tapclimb

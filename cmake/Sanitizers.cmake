@@ -1,0 +1,10 @@
+# Replays must give the same result in every build: no fast-math, no -march=native.
+if(TAPCLIMB_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(TAPCLIMB_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT TAPCLIMB_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "TAPCLIMB_SANITIZE must be '', 'address' or 'thread'")
+endif()

@@ -1,0 +1,174 @@
+#include "engine/Engine.h"
+
+#include <chrono>
+#include <thread>
+
+namespace engine {
+
+Engine* Engine::current_ = nullptr;
+
+namespace {
+double SteadySeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
+  current_ = this;
+  logSink_.SetQuiet(config_.quietLog);
+  tasks_.SetDeterministic(config_.fixedTime);
+  input_.SetScreenSize(config_.width, config_.height);
+  resources_.SetRoot(config_.contentRoot);
+  startSeconds_ = SteadySeconds();
+  if (!config_.traceFile.empty() && !trace_.Open(config_.traceFile))
+    Log::Error(config_.traceFile + ": cannot open the trace file");
+  if (!config_.dataDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(config_.dataDir, ec);
+    if (ec) Log::Error(config_.dataDir.string() + ": cannot create the data directory: " + ec.message());
+    logSink_.Open(config_.dataDir / "tapclimb.log");
+    prefs_.SetWriteObserver([this](const std::string& key, const std::string& value) {
+      if (trace_.enabled()) TraceEvent("prefs", {{"key", key}, {"value", value}});
+    });
+    prefs_.Open(config_.dataDir);
+  }
+  RegisterEngineComponents(registry_);
+}
+
+Engine::~Engine() {
+  // Scenes go before the systems whose components they hold.
+  while (!world_.scenes().empty()) {
+    world_.UnloadScene(world_.scenes().front().get());
+    world_.RemoveDestroyed();
+  }
+  systems_.clear();
+  if (current_ == this) current_ = nullptr;
+}
+
+void Engine::TraceEvent(std::string_view kind, const TraceFields& fields) {
+  if (!trace_.enabled()) return;
+  trace_.Write(kind, fields, frame_, gameTime_);
+}
+
+void Engine::OnLogLine(bool error, std::string_view text) {
+  if (trace_.enabled())
+    TraceEvent("log", {{"level", error ? "error" : "info"}, {"text", std::string(text)}});
+}
+
+void Engine::AddSystem(std::unique_ptr<System> system) { systems_.push_back(std::move(system)); }
+
+double Engine::RealTime() const {
+  if (config_.fixedTime) return static_cast<double>(frame_) * config_.fixedDeltaTime;
+  return SteadySeconds() - startSeconds_;
+}
+
+const Screenshot* Engine::ScreenshotDue() const {
+  for (const auto& s : config_.screenshots)
+    if (s.frame == frame_) return &s;
+  return nullptr;
+}
+
+bool Engine::ShouldRender() const { return !config_.headless || ScreenshotDue() != nullptr; }
+
+void Engine::Quit(int exitCode) {
+  if (!quit_) exitCode_ = exitCode;
+  quit_ = true;
+}
+
+void Engine::ApplyScriptEvents() {
+  if (!hasScript_) return;
+  for (const InputEvent* ev : script_.Take(frame_)) {
+    switch (ev->kind) {
+      case InputEvent::Kind::TapLeft: input_.Press(input_.LeftTapPoint()); break;
+      case InputEvent::Kind::TapRight: input_.Press(input_.RightTapPoint()); break;
+      case InputEvent::Kind::Press:
+        input_.Press({static_cast<float>(ev->x), static_cast<float>(ev->y)});
+        break;
+      case InputEvent::Kind::Key:
+        input_.KeyDown(ev->key);
+        if (ev->key == Key::Left) input_.Press(input_.LeftTapPoint());
+        if (ev->key == Key::Right) input_.Press(input_.RightTapPoint());
+        if (ev->key == Key::Escape) Quit(0);
+        break;
+      case InputEvent::Kind::Click: {
+        std::string error;
+        std::optional<Vec2> at;
+        if (clickLocator_) at = clickLocator_(ev->name, error);
+        else error = "no UI object named \"" + ev->name + "\" is active";
+        if (!at) {
+          Log::Error(script_.file() + ":" + std::to_string(ev->line) + ": click " + ev->name +
+                     " at frame " + std::to_string(frame_) + ": " + error);
+          Quit(1);
+          break;
+        }
+        input_.Press(*at);
+        break;
+      }
+    }
+  }
+}
+
+bool Engine::RunFrame() {
+  if (quit_) return false;
+  if (config_.frames && frame_ >= *config_.frames) return false;
+
+  // Clocks of this frame.
+  double dt = config_.fixedDeltaTime;
+  if (!config_.fixedTime) {
+    static thread_local double last = 0;
+    const double now = SteadySeconds();
+    dt = last == 0 ? config_.fixedDeltaTime : std::min(now - last, 0.1);
+    last = now;
+  }
+  const float scale = paused_ ? 0.0f : time_.timeScale;
+  time_.frameCount = frame_;
+  time_.unscaledDeltaTime = static_cast<float>(dt);
+  time_.deltaTime = static_cast<float>(dt * scale);
+  time_.time = gameTime_;
+  time_.unscaledTime = unscaledTime_;
+  time_.realtimeSinceStartup = RealTime();
+
+  // 1. Input, buttons, main-thread tasks, scene loads.
+  const bool held = input_.GetPointerDown();
+  input_.BeginFrame();
+  if (held) input_.Release();
+  ApplyScriptEvents();
+  for (auto& s : systems_) s->OnInput(*this);
+  tasks_.RunDue(time_.realtimeSinceStartup);
+  scenes_.Update();
+  // 2. First-frame steps.
+  world_.RunStarts();
+  // 3. Physics.
+  for (auto& s : systems_) s->OnPhysics(*this, time_.deltaTime);
+  // 4. Per-frame steps.
+  world_.RunUpdates();
+  // 5. Timed routines.
+  world_.ResumeRoutines(time_.time, frame_);
+  // 6. Animators.
+  for (auto& s : systems_) s->OnAnimate(*this, time_.deltaTime);
+  // 7. Render.
+  if (ShouldRender())
+    for (auto& s : systems_) s->OnRender(*this);
+  // 8. End-of-frame waits.
+  world_.ResumeEndOfFrame();
+  for (auto& s : systems_) s->OnFrameEnd(*this);
+  // 9. Destroyed objects leave.
+  world_.RemoveDestroyed();
+
+  gameTime_ += time_.deltaTime;
+  unscaledTime_ += dt;
+  ++frame_;
+  return !quit_;
+}
+
+int Engine::Run() {
+  while (RunFrame()) {
+    if (!config_.fixedTime && time_.targetFrameRate > 0 && config_.headless) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / time_.targetFrameRate));
+    }
+  }
+  return exitCode_;
+}
+
+}  // namespace engine

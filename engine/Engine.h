@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/MainThreadQueue.h"
+#include "engine/platform/Trace.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
+#include "engine/System.h"
+#include "engine/assets/Resources.h"
+#include "engine/time/Random.h"
+#include "engine/time/Time.h"
+
+namespace engine {
+
+struct Screenshot {
+  std::uint64_t frame = 0;
+  std::string file;
+};
+
+struct EngineConfig {
+  bool headless = true;
+  double fixedDeltaTime = 1.0 / 60.0;  // headless, or when set for a window
+  bool fixedTime = true;               // false: a window measures real frame time
+  std::optional<std::uint64_t> frames; // stop after this many frames
+  std::uint64_t seed = 1;
+  std::filesystem::path dataDir;       // empty: no files (tests)
+  std::filesystem::path contentRoot;
+  std::string traceFile;
+  int width = 540;
+  int height = 960;
+  std::vector<Screenshot> screenshots;
+  bool quietLog = false;
+};
+
+// The engine's service entry point: owns the world and every service, and runs
+// the frame loop (the game loop pattern, with a fixed-step physics accumulator).
+class Engine {
+ public:
+  explicit Engine(EngineConfig config);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Get() { return *current_; }
+  static Engine* TryGet() { return current_; }
+
+  const EngineConfig& config() const { return config_; }
+  World& world() { return world_; }
+  Time& time() { return time_; }
+  Random& random() { return random_; }
+  Resources& resources() { return resources_; }
+  PreferenceStore& prefs() { return prefs_; }
+  Input& input() { return input_; }
+  MainThreadQueue& tasks() { return tasks_; }
+  Trace& trace() { return trace_; }
+  LogSink& logSink() { return logSink_; }
+  ComponentRegistry& registry() { return registry_; }
+  SceneManager& scenes() { return scenes_; }
+  bool headless() const { return config_.headless; }
+
+  // Writes a trace line for the current frame when tracing.
+  void TraceEvent(std::string_view kind, const TraceFields& fields = TraceFields::object());
+  void OnLogLine(bool error, std::string_view text);
+
+  void AddSystem(std::unique_ptr<System> system);
+  template <class T>
+  T* FindSystem() const {
+    for (auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+
+  void SetInputScript(InputScript script) { script_ = std::move(script); hasScript_ = true; }
+  // Locates the screen centre of a UI object for "click NAME" (set by the UI).
+  using ClickLocator = std::function<std::optional<Vec2>(const std::string& name, std::string& error)>;
+  void SetClickLocator(ClickLocator l) { clickLocator_ = std::move(l); }
+
+  // Runs one frame; false once the engine should stop.
+  bool RunFrame();
+  // Runs frames until stopped; returns the exit code.
+  int Run();
+  void Quit(int exitCode = 0);
+  bool quitting() const { return quit_; }
+  int exitCode() const { return exitCode_; }
+  // Real time since start on the engine's clock (the frame clock when headless).
+  double RealTime() const;
+  // Whether this frame is drawn: always in a window, headless only for screenshots.
+  bool ShouldRender() const;
+  const Screenshot* ScreenshotDue() const;
+  // Time scale forced to 0 while the window has no focus.
+  void SetPaused(bool paused) { paused_ = paused; }
+  bool paused() const { return paused_; }
+
+ private:
+  void ApplyScriptEvents();
+
+  static Engine* current_;
+  EngineConfig config_;
+  LogSink logSink_;
+  Trace trace_;
+  Time time_;
+  Random random_;
+  Resources resources_;
+  PreferenceStore prefs_;
+  Input input_;
+  MainThreadQueue tasks_;
+  ComponentRegistry registry_;
+  World world_;
+  SceneManager scenes_{*this};
+  std::vector<std::unique_ptr<System>> systems_;
+  InputScript script_;
+  bool hasScript_ = false;
+  ClickLocator clickLocator_;
+  std::uint64_t frame_ = 0;
+  double gameTime_ = 0;
+  double unscaledTime_ = 0;
+  double startSeconds_ = 0;
+  bool quit_ = false;
+  int exitCode_ = 0;
+  bool paused_ = false;
+};
+
+// Registers the engine's own component types.
+void RegisterEngineComponents(ComponentRegistry& registry);
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+#include "engine/assets/Resources.h"
+
+#include <algorithm>
+
+#include "engine/platform/Log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> Resources::Normalize(std::string_view path) {
+  std::string out;
+  std::string part;
+  auto flush = [&]() -> bool {
+    if (part.empty() || part == ".") {
+      part.clear();
+      return true;
+    }
+    if (part == "..") return false;
+    if (!out.empty()) out += '/';
+    out += part;
+    part.clear();
+    return true;
+  };
+  for (char c : path) {
+    if (c == '/' || c == '\\') {
+      if (!flush()) return std::nullopt;
+    } else {
+      part += c;
+    }
+  }
+  if (!flush()) return std::nullopt;
+  return out;
+}
+
+std::optional<fs::path> Resources::FileFor(std::string_view path, std::string_view ext) const {
+  auto norm = Normalize(path);
+  if (!norm) return std::nullopt;
+  fs::path p = root_ / *norm;
+  p += std::string(ext);
+  return p;
+}
+
+std::shared_ptr<void> Resources::Cached(std::type_index type, const std::string& key) {
+  std::lock_guard lock(mutex_);
+  auto it = cache_.find({type, key});
+  return it == cache_.end() ? nullptr : it->second;
+}
+
+void Resources::Store(std::type_index type, const std::string& key, std::shared_ptr<void> asset) {
+  std::lock_guard lock(mutex_);
+  cache_[{type, key}] = std::move(asset);
+}
+
+void Resources::Evict(std::string_view path) {
+  auto norm = Normalize(path);
+  if (!norm) return;
+  std::lock_guard lock(mutex_);
+  std::erase_if(cache_, [&](const auto& kv) { return kv.first.second == *norm; });
+}
+
+void Resources::Clear() {
+  std::lock_guard lock(mutex_);
+  cache_.clear();
+}
+
+std::vector<fs::path> Resources::ListFolder(std::string_view folder, std::string_view ext,
+                                            std::string& error) const {
+  std::vector<fs::path> files;
+  const fs::path dir = root_ / std::string(folder);
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) {
+    error = dir.string() + ": missing resource folder \"" + std::string(folder) + "\"";
+    return files;
+  }
+  for (const auto& entry : fs::directory_iterator(dir, ec))
+    if (entry.is_regular_file() && entry.path().extension() == ext) files.push_back(entry.path());
+  std::sort(files.begin(), files.end(),
+            [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+  return files;
+}
+
+void Resources::Report(const std::string& message, std::string* error) {
+  if (error)
+    *error = message;
+  else
+    Log::Error(message);
+}
+
+}  // namespace engine

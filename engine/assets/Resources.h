@@ -1,0 +1,98 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/assets/Asset.h"
+
+namespace engine {
+
+// Resources by path under the content root: "Prefabs/Levels/Level3" names
+// <root>/Prefabs/Levels/Level3<ext> for the asset type's extension. A backslash
+// separates like a slash; paths cannot leave the root. Loaded assets are cached.
+//
+// An asset type T provides:
+//   static constexpr std::string_view kExtension;
+//   static std::shared_ptr<T> LoadFromFile(const std::filesystem::path&, std::string& error);
+class Resources {
+ public:
+  void SetRoot(std::filesystem::path root) { root_ = std::move(root); }
+  const std::filesystem::path& root() const { return root_; }
+
+  // "Sounds\\" -> "Sounds"; nullopt for a path that would leave the root.
+  static std::optional<std::string> Normalize(std::string_view path);
+  // The file a resource path names for an extension (whether or not it exists).
+  std::optional<std::filesystem::path> FileFor(std::string_view path, std::string_view ext) const;
+
+  template <class T>
+  std::shared_ptr<T> Load(std::string_view path, std::string* error = nullptr);
+  // Every asset of type T in the folder, sorted by file name.
+  template <class T>
+  std::vector<std::shared_ptr<T>> LoadAll(std::string_view folder, std::string* error = nullptr);
+
+  // Forgets cached assets (for tools that watch files change).
+  void Evict(std::string_view path);
+  void Clear();
+
+ private:
+  std::shared_ptr<void> Cached(std::type_index type, const std::string& key);
+  void Store(std::type_index type, const std::string& key, std::shared_ptr<void> asset);
+  std::vector<std::filesystem::path> ListFolder(std::string_view folder, std::string_view ext,
+                                                std::string& error) const;
+  static void Report(const std::string& message, std::string* error);
+
+  std::filesystem::path root_;
+  std::mutex mutex_;
+  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache_;
+};
+
+template <class T>
+std::shared_ptr<T> Resources::Load(std::string_view path, std::string* error) {
+  auto norm = Normalize(path);
+  if (!norm) {
+    Report("resource path \"" + std::string(path) + "\" leaves the content folder", error);
+    return nullptr;
+  }
+  if (auto hit = Cached(typeid(T), *norm)) return std::static_pointer_cast<T>(hit);
+  const std::filesystem::path file = *FileFor(*norm, T::kExtension);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    Report(file.string() + ": missing resource \"" + std::string(path) + "\"", error);
+    return nullptr;
+  }
+  std::string err;
+  std::shared_ptr<T> asset = T::LoadFromFile(file, err);
+  if (!asset) {
+    Report(err.rfind(file.string(), 0) == 0 ? err : file.string() + ": " + err, error);
+    return nullptr;
+  }
+  asset->SetIdentity(file.stem().string(), *norm);
+  Store(typeid(T), *norm, asset);
+  return asset;
+}
+
+template <class T>
+std::vector<std::shared_ptr<T>> Resources::LoadAll(std::string_view folder, std::string* error) {
+  std::vector<std::shared_ptr<T>> out;
+  std::string err;
+  auto norm = Normalize(folder);
+  if (!norm) {
+    Report("resource folder \"" + std::string(folder) + "\" leaves the content folder", error);
+    return out;
+  }
+  for (const auto& file : ListFolder(*norm, T::kExtension, err)) {
+    const std::string stem = file.stem().string();
+    if (auto a = Load<T>(norm->empty() ? stem : *norm + "/" + stem, error)) out.push_back(a);
+  }
+  if (!err.empty()) Report(err, error);
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string_view>
+
+namespace engine {
+
+// Debug log lines: stderr, tapclimb.log in the data directory and the trace.
+// Safe to call from any thread; without an engine, lines go to stderr only.
+class Log {
+ public:
+  static void Info(std::string_view text);
+  static void Error(std::string_view text);
+};
+
+// The engine's log sink, owned by the engine.
+class LogSink {
+ public:
+  // Opens (appends to) the log file; a file that cannot be opened leaves stderr only.
+  void Open(const std::filesystem::path& file);
+  void Write(bool error, std::string_view text);
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
+
+ private:
+  std::mutex mutex_;
+  std::ofstream file_;
+  bool quiet_ = false;
+};
+
+}  // namespace engine

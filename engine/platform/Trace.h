@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+using TraceFields = nlohmann::ordered_json;
+
+// --trace: one flat JSON object per line, stamped with the frame and the game
+// time at the start of that frame, so tests and bots can read what happened.
+class Trace {
+ public:
+  bool Open(const std::string& path);
+  bool enabled() const { return enabled_; }
+  // fields: a JSON object whose members follow "frame", "t" and "ev".
+  void Write(std::string_view kind, const TraceFields& fields, std::uint64_t frame, double t);
+
+  // A float as the shortest decimal that reads back to it, as a JSON number.
+  static nlohmann::ordered_json Number(float v);
+
+ private:
+  std::mutex mutex_;
+  std::ofstream out_;
+  bool enabled_ = false;
+};
+
+}  // namespace engine

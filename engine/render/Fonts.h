@@ -1,0 +1,39 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace engine {
+
+struct TextMetrics {
+  float width = 0;
+  float height = 0;  // line height
+  float ascent = 0;
+};
+
+// DejaVu Sans (bold and regular) through SDL2_ttf, opened per pixel size on
+// demand. Found by path, falling back to fontconfig.
+class Fonts {
+ public:
+  Fonts();
+  ~Fonts();
+  Fonts(const Fonts&) = delete;
+  Fonts& operator=(const Fonts&) = delete;
+
+  // Finds the font files; false with error naming what is missing.
+  bool Open(std::string& error);
+  bool ok() const { return ok_; }
+  TextMetrics Measure(const std::string& utf8, int pixelSize, bool bold);
+  // The TTF_Font* for a size, as an opaque pointer (null if unavailable).
+  void* Get(int pixelSize, bool bold);
+
+ private:
+  bool ok_ = false;
+  std::string regularPath_;
+  std::string boldPath_;
+  std::map<std::pair<int, bool>, void*> open_;
+};
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "engine/scene/FieldVisitor.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Operations.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class World;
+class Routine;
+struct Contact2D;
+
+// A part of a scene object. Engine components override the hooks; game code
+// derives from Behaviour.
+class Component : public Object {
+ public:
+  Component() = default;
+  // A copy belongs to no object until it is attached.
+  Component(const Component& o) : Object(o) {}
+  Component& operator=(const Component&) = delete;
+  ~Component() override = default;
+
+  GameObject* gameObject() const { return owner_; }
+  Transform& transform() const;
+  // Creation order across the world: the order of "all components of a type".
+  std::uint64_t sequence() const { return sequence_; }
+
+  virtual std::string_view TypeName() const = 0;
+  virtual std::unique_ptr<Component> Clone() const = 0;
+  virtual void VisitFields(FieldVisitor&) {}
+  // Operations that buttons and animation events may call by name.
+  virtual void ListOperations(OperationList&) {}
+
+ protected:
+  friend class GameObject;
+  friend class World;
+  // Engine hooks, called only for components of live scenes.
+  virtual void OnAttached() {}
+  virtual void OnActivated() {}
+  virtual void OnDeactivated() {}
+  virtual void OnDestroyed() {}
+
+ private:
+  GameObject* owner_ = nullptr;
+  std::uint64_t sequence_ = 0;
+};
+
+// A component with steps: creation (when first active), first frame, every frame,
+// contact begin; and timed routines.
+class Behaviour : public Component {
+ public:
+  Behaviour() = default;
+  Behaviour(const Behaviour& o) : Component(o), enabled(o.enabled) {}
+
+  bool enabled = true;
+  bool isActiveAndEnabled() const;
+
+  // Runs the routine at once up to its first wait.
+  void StartRoutine(Routine routine);
+  void StopAllRoutines();
+
+  // Contacts from the physics step; other is the other collider's own object.
+  virtual void OnCollisionBegin(GameObject& /*other*/) {}
+  virtual void OnTriggerBegin(GameObject& /*other*/) {}
+
+ protected:
+  friend class World;
+  virtual void OnCreate() {}
+  virtual void OnStart() {}
+  virtual void OnUpdate() {}
+
+ private:
+  bool created_ = false;
+  bool started_ = false;
+};
+
+}  // namespace engine
+
+// Inside a component class: its type name for scene files and its copy for templates.
+#define ENGINE_COMPONENT(Type)                                                         \
+ public:                                                                              \
+  static constexpr std::string_view kTypeName = #Type;                                \
+  std::string_view TypeName() const override { return kTypeName; }                    \
+  std::unique_ptr<::engine::Component> Clone() const override {                       \
+    return std::make_unique<Type>(*this);                                             \
+  }                                                                                   \
+                                                                                      \
+ private:

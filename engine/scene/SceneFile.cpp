@@ -1,0 +1,208 @@
+#include "engine/scene/SceneFile.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/Engine.h"
+#include "engine/assets/Template.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/World.h"
+
+namespace engine {
+
+bool ReadJsonFile(const std::filesystem::path& file, Json& out, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = file.string() + ": cannot be opened";
+    return false;
+  }
+  std::stringstream buf;
+  buf << in.rdbuf();
+  try {
+    out = Json::parse(buf.str());
+  } catch (const nlohmann::json::parse_error& e) {
+    error = file.string() + ": malformed JSON at byte " + std::to_string(e.byte) + ": " + e.what();
+    return false;
+  } catch (const nlohmann::json::exception& e) {
+    error = file.string() + ": malformed JSON: " + e.what();
+    return false;
+  }
+  return true;
+}
+
+ObjectTreeBuilder::ObjectTreeBuilder(Scene& scene, std::string file, const ComponentRegistry& registry)
+    : scene_(scene), file_(std::move(file)), registry_(registry) {}
+
+bool ObjectTreeBuilder::Fail(const std::string& place, const std::string& what) {
+  if (error_.empty()) error_ = file_ + ": " + place + ": " + what;
+  return false;
+}
+
+bool ObjectTreeBuilder::BuildScene(const Json& doc) {
+  if (!doc.is_object()) return Fail("document", "expected an object with \"objects\"");
+  for (auto it = doc.begin(); it != doc.end(); ++it)
+    if (it.key() != "objects" && it.key() != "name")
+      return Fail("document", "unknown member \"" + it.key() + "\"");
+  auto objs = doc.find("objects");
+  if (objs == doc.end() || !objs->is_array()) return Fail("document", "\"objects\" must be an array");
+  for (std::size_t i = 0; i < objs->size(); ++i)
+    if (!BuildNode((*objs)[i], nullptr, "objects[" + std::to_string(i) + "]")) return false;
+  return ResolveRefs();
+}
+
+GameObject* ObjectTreeBuilder::BuildTemplate(const Json& doc) {
+  GameObject* root = BuildNode(doc, nullptr, "root");
+  if (!root || !ResolveRefs()) return nullptr;
+  return root;
+}
+
+GameObject* ObjectTreeBuilder::BuildNode(const Json& node, GameObject* parent,
+                                         const std::string& placeIn) {
+  if (!node.is_object()) {
+    Fail(placeIn, "an object node must be a JSON object");
+    return nullptr;
+  }
+  static const char* kKeys[] = {"name",  "tag",      "active",     "position", "rotation",
+                                "scale", "template", "components", "children"};
+  for (auto it = node.begin(); it != node.end(); ++it) {
+    bool known = false;
+    for (const char* k : kKeys) known = known || it.key() == k;
+    if (!known) {
+      Fail(placeIn, "unknown member \"" + it.key() + "\"");
+      return nullptr;
+    }
+  }
+  std::string name;
+  if (auto n = node.find("name"); n != node.end()) {
+    if (!n->is_string()) {
+      Fail(placeIn, "\"name\" must be a string");
+      return nullptr;
+    }
+    name = n->get<std::string>();
+  }
+  const std::string place = placeIn + (name.empty() ? "" : " \"" + name + "\"");
+
+  GameObject* obj = nullptr;
+  if (auto t = node.find("template"); t != node.end()) {
+    if (!t->is_string()) {
+      Fail(place, "\"template\" must be a resource path");
+      return nullptr;
+    }
+    std::string err;
+    auto tmpl = Engine::Get().resources().Load<Template>(t->get<std::string>(), &err);
+    if (!tmpl) {
+      Fail(place, "template: " + err);
+      return nullptr;
+    }
+    std::vector<Component*> copies;
+    obj = World::CloneTree(*tmpl->root(), scene_, parent, copies);
+    if (!name.empty()) obj->SetName(name);
+  } else {
+    if (name.empty()) {
+      Fail(place, "an object needs a \"name\"");
+      return nullptr;
+    }
+    obj = scene_.CreateObject(name, parent);
+  }
+
+  std::string err;
+  if (auto v = node.find("tag"); v != node.end()) {
+    if (!v->is_string()) {
+      Fail(place, "\"tag\" must be a string");
+      return nullptr;
+    }
+    obj->SetTag(v->get<std::string>());
+  }
+  if (auto v = node.find("active"); v != node.end()) {
+    if (!v->is_boolean()) {
+      Fail(place, "\"active\" must be a boolean");
+      return nullptr;
+    }
+    obj->SetActive(v->get<bool>());
+  }
+  if (auto v = node.find("position"); v != node.end()) {
+    Vec3 p = obj->transform().localPosition();
+    if (!JsonFieldReader::ReadVec3(*v, p, err)) {
+      Fail(place, "position: " + err);
+      return nullptr;
+    }
+    obj->transform().SetLocalPosition(p);
+  }
+  if (auto v = node.find("rotation"); v != node.end()) {
+    Quat q;
+    if (!JsonFieldReader::ReadQuat(*v, q, err)) {
+      Fail(place, "rotation: " + err);
+      return nullptr;
+    }
+    obj->transform().SetLocalRotation(q);
+  }
+  if (auto v = node.find("scale"); v != node.end()) {
+    Vec3 s = obj->transform().localScale();
+    if (v->is_number()) {
+      const float f = v->get<float>();
+      s = {f, f, 1};
+    } else if (!JsonFieldReader::ReadVec3(*v, s, err)) {
+      Fail(place, "scale: " + err);
+      return nullptr;
+    }
+    obj->transform().SetLocalScale(s);
+  }
+  if (auto comps = node.find("components"); comps != node.end()) {
+    if (!comps->is_array()) {
+      Fail(place, "\"components\" must be an array");
+      return nullptr;
+    }
+    for (std::size_t i = 0; i < comps->size(); ++i)
+      if (!ReadComponent(obj, (*comps)[i], place + " components[" + std::to_string(i) + "]"))
+        return nullptr;
+  }
+  if (auto kids = node.find("children"); kids != node.end()) {
+    if (!kids->is_array()) {
+      Fail(place, "\"children\" must be an array");
+      return nullptr;
+    }
+    for (std::size_t i = 0; i < kids->size(); ++i)
+      if (!BuildNode((*kids)[i], obj, place + " > children[" + std::to_string(i) + "]"))
+        return nullptr;
+  }
+  return obj;
+}
+
+bool ObjectTreeBuilder::ReadComponent(GameObject* obj, const Json& comp, const std::string& placeIn) {
+  if (!comp.is_object()) return Fail(placeIn, "a component must be a JSON object");
+  auto t = comp.find("type");
+  if (t == comp.end() || !t->is_string()) return Fail(placeIn, "a component needs a \"type\" name");
+  const std::string type = t->get<std::string>();
+  const std::string place = placeIn + " (" + type + ")";
+  // A node made from a template overrides the fields of a component it already has.
+  Component* target = nullptr;
+  for (const auto& c : obj->components())
+    if (c->TypeName() == type) {
+      target = c.get();
+      break;
+    }
+  if (!target) {
+    std::unique_ptr<Component> created = registry_.Create(type);
+    if (!created) return Fail(placeIn, "unknown component type \"" + type + "\"");
+    target = obj->AddComponent(std::move(created));
+  }
+  JsonFieldReader reader(comp, "", {false, true, JsonFieldReader::Mode::Values, nullptr});
+  target->VisitFields(reader);
+  reader.CheckUnknown();
+  if (!reader.ok()) return Fail(place, reader.error());
+  pending_.push_back({target, &comp, place});
+  return true;
+}
+
+bool ObjectTreeBuilder::ResolveRefs() {
+  PathResolver resolve = [this](const std::string& path) { return scene_.FindPath(path); };
+  for (const Pending& p : pending_) {
+    JsonFieldReader reader(*p.json, "", {false, false, JsonFieldReader::Mode::Refs, resolve});
+    p.component->VisitFields(reader);
+    if (!reader.ok()) return Fail(p.place, reader.error());
+  }
+  pending_.clear();
+  return true;
+}
+
+}  // namespace engine

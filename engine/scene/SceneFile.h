@@ -1,0 +1,53 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/scene/JsonFields.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+class ComponentRegistry;
+
+// Reads and parses a JSON file; safe on any thread. Errors name the file and,
+// for syntax errors, the byte position.
+bool ReadJsonFile(const std::filesystem::path& file, Json& out, std::string& error);
+
+// Builds object trees from scene and template documents into a scene that is not
+// live yet (main thread: it may load templates and assets). A node is
+//   {"name", "tag", "active", "position", "rotation", "scale",
+//    "template": resource path of a template to start from,
+//    "components": [{"type": Name, field: value, ...}], "children": [node...]}
+// References between objects are paths "Root/Child/..." from the scene's roots
+// (for a template, from its root object).
+class ObjectTreeBuilder {
+ public:
+  ObjectTreeBuilder(Scene& scene, std::string file, const ComponentRegistry& registry);
+
+  // Scene document: {"objects": [node...]}.
+  bool BuildScene(const Json& doc);
+  // Template document: a single node; returns its object.
+  GameObject* BuildTemplate(const Json& doc);
+  const std::string& error() const { return error_; }
+
+ private:
+  GameObject* BuildNode(const Json& node, GameObject* parent, const std::string& place);
+  bool ReadComponent(GameObject* obj, const Json& comp, const std::string& place);
+  bool ResolveRefs();
+  bool Fail(const std::string& place, const std::string& what);
+
+  struct Pending {
+    Component* component;
+    const Json* json;
+    std::string place;
+  };
+  Scene& scene_;
+  std::string file_;
+  const ComponentRegistry& registry_;
+  std::vector<Pending> pending_;
+  std::string error_;
+};
+
+}  // namespace engine

@@ -1,0 +1,110 @@
+#include "engine/scene/SceneManager.h"
+
+#include "engine/Engine.h"
+#include "engine/scene/SceneFile.h"
+
+namespace engine {
+
+SceneManager::~SceneManager() {
+  for (auto& t : workers_)
+    if (t.joinable()) t.join();
+}
+
+bool SceneManager::Build(SceneLoadOperation& op) {
+  auto scene = std::make_unique<Scene>(op.name_);
+  ObjectTreeBuilder builder(*scene, op.file_, engine_.registry());
+  if (!builder.BuildScene(op.doc_)) {
+    op.error_ = builder.error();
+    return false;
+  }
+  op.doc_ = Json();
+  engine_.world().AddScene(std::move(scene));
+  return true;
+}
+
+bool SceneManager::LoadScene(const std::string& name, std::string& error) {
+  SceneLoadOperation op;
+  op.name_ = name;
+  auto file = engine_.resources().FileFor("Scenes/" + name, ".json");
+  if (!file) {
+    error = "scene name \"" + name + "\" is not a valid resource name";
+    return false;
+  }
+  op.file_ = file->string();
+  if (!ReadJsonFile(*file, op.doc_, error)) return false;
+  if (!Build(op)) {
+    error = op.error_;
+    return false;
+  }
+  SetActiveScene(GetSceneByName(name));
+  return true;
+}
+
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::string& name) {
+  auto op = std::make_shared<SceneLoadOperation>();
+  op->name_ = name;
+  ops_.push_back(op);
+  auto file = engine_.resources().FileFor("Scenes/" + name, ".json");
+  if (!file) {
+    op->error_ = "scene name \"" + name + "\" is not a valid resource name";
+    return op;
+  }
+  op->file_ = file->string();
+  MainThreadQueue& queue = engine_.tasks();
+  const double due = engine_.time().realtimeSinceStartup + headlessLoadTime_;
+  auto expectation = queue.Expect(queue.deterministic() ? due : 0);
+  std::string path = op->file_;
+  workers_.emplace_back([op, expectation, path] {
+    auto doc = std::make_shared<Json>();
+    auto err = std::make_shared<std::string>();
+    const bool ok = ReadJsonFile(path, *doc, *err);
+    MainThreadQueue::Fulfil(expectation, [op, doc, err, ok] {
+      if (!ok) {
+        op->error_ = *err;
+        return;
+      }
+      op->doc_ = std::move(*doc);
+      op->parsed_ = true;
+      op->progress_ = 0.9f;
+    });
+  });
+  return op;
+}
+
+void SceneManager::Update() {
+  for (auto& op : ops_) {
+    if (op->done_) continue;
+    if (!op->error_.empty()) {
+      Log::Error("scene \"" + op->name_ + "\" failed to load: " + op->error_);
+      op->done_ = true;
+      continue;
+    }
+    if (op->parsed_ && op->allowSceneActivation) {
+      if (Build(*op)) {
+        op->progress_ = 1;
+      } else {
+        Log::Error("scene \"" + op->name_ + "\" failed to load: " + op->error_);
+      }
+      op->done_ = true;
+    }
+  }
+  std::erase_if(ops_, [](const auto& op) { return op->done_; });
+}
+
+Scene* SceneManager::GetSceneByName(const std::string& name) const {
+  for (auto& s : engine_.world().scenes())
+    if (s->name() == name && s->isLoaded()) return s.get();
+  return nullptr;
+}
+
+bool SceneManager::IsLoaded(const std::string& name) const { return GetSceneByName(name) != nullptr; }
+
+void SceneManager::SetActiveScene(Scene* scene) {
+  if (scene) engine_.world().SetActiveScene(scene);
+}
+
+void SceneManager::UnloadScene(const std::string& name) {
+  engine_.world().UnloadScene(GetSceneByName(name));
+}
+
+}  // namespace engine

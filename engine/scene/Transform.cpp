@@ -1,0 +1,126 @@
+#include "engine/scene/Transform.h"
+
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+Affine Affine::FromTRS(Vec3 pos, Quat rot, Vec3 scale) {
+  Affine a;
+  const Vec3 ax = rot.Rotate({1, 0, 0}) * scale.x;
+  const Vec3 ay = rot.Rotate({0, 1, 0}) * scale.y;
+  const Vec3 az = rot.Rotate({0, 0, 1}) * scale.z;
+  a.m[0][0] = ax.x; a.m[1][0] = ax.y; a.m[2][0] = ax.z;
+  a.m[0][1] = ay.x; a.m[1][1] = ay.y; a.m[2][1] = ay.z;
+  a.m[0][2] = az.x; a.m[1][2] = az.y; a.m[2][2] = az.z;
+  a.t = pos;
+  return a;
+}
+
+Affine Affine::operator*(const Affine& o) const {
+  Affine r;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      r.m[i][j] = m[i][0] * o.m[0][j] + m[i][1] * o.m[1][j] + m[i][2] * o.m[2][j];
+  r.t = Apply(o.t);
+  return r;
+}
+
+Vec3 Affine::Apply(Vec3 p) const {
+  return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + t.x,
+          m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + t.y,
+          m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + t.z};
+}
+
+Affine Affine::Inverse() const {
+  Affine r;
+  const float a = m[0][0], b = m[0][1], c = m[0][2];
+  const float d = m[1][0], e = m[1][1], f = m[1][2];
+  const float g = m[2][0], h = m[2][1], i = m[2][2];
+  const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+  float det = a * A + b * B + c * C;
+  // A zero scale has no inverse; treat it as the identity rather than dividing by zero.
+  if (det == 0.0f) {
+    r.t = -t;
+    return r;
+  }
+  const float inv = 1.0f / det;
+  r.m[0][0] = A * inv; r.m[0][1] = -(b * i - c * h) * inv; r.m[0][2] = (b * f - c * e) * inv;
+  r.m[1][0] = B * inv; r.m[1][1] = (a * i - c * g) * inv;  r.m[1][2] = -(a * f - c * d) * inv;
+  r.m[2][0] = C * inv; r.m[2][1] = -(a * h - b * g) * inv; r.m[2][2] = (a * e - b * d) * inv;
+  const Vec3 nt = -t;
+  r.t = {r.m[0][0] * nt.x + r.m[0][1] * nt.y + r.m[0][2] * nt.z,
+         r.m[1][0] * nt.x + r.m[1][1] * nt.y + r.m[1][2] * nt.z,
+         r.m[2][0] * nt.x + r.m[2][1] * nt.y + r.m[2][2] * nt.z};
+  return r;
+}
+
+void Transform::MarkDirty() {
+  dirty_ = true;
+  ++worldVersion_;
+  for (GameObject* child : owner_->children()) child->transform().MarkDirty();
+}
+
+void Transform::SetLocalPosition(Vec3 p) {
+  localPos_ = p;
+  MarkDirty();
+}
+void Transform::SetLocalRotation(Quat q) {
+  localRot_ = q.Normalized();
+  MarkDirty();
+}
+void Transform::SetLocalScale(Vec3 s) {
+  localScale_ = s;
+  MarkDirty();
+}
+
+Affine Transform::ParentWorld() const {
+  GameObject* p = owner_->parent();
+  return p ? p->transform().worldMatrix() : Affine{};
+}
+
+Quat Transform::ParentRotation() const {
+  GameObject* p = owner_->parent();
+  return p ? p->transform().rotation() : Quat{};
+}
+
+const Affine& Transform::worldMatrix() const {
+  if (dirty_) {
+    const Affine local = Affine::FromTRS(localPos_, localRot_, localScale_);
+    GameObject* p = owner_->parent();
+    world_ = p ? p->transform().worldMatrix() * local : local;
+    dirty_ = false;
+  }
+  return world_;
+}
+
+Vec3 Transform::position() const { return worldMatrix().t; }
+
+Quat Transform::rotation() const {
+  GameObject* p = owner_->parent();
+  return p ? (p->transform().rotation() * localRot_).Normalized() : localRot_;
+}
+
+Vec3 Transform::lossyScale() const {
+  GameObject* p = owner_->parent();
+  return p ? Vec3::Scale(p->transform().lossyScale(), localScale_) : localScale_;
+}
+
+void Transform::SetPosition(Vec3 p) {
+  GameObject* parent = owner_->parent();
+  localPos_ = parent ? parent->transform().worldMatrix().Inverse().Apply(p) : p;
+  MarkDirty();
+}
+
+void Transform::SetRotation(Quat q) {
+  localRot_ = (ParentRotation().Inverse() * q.Normalized()).Normalized();
+  MarkDirty();
+}
+
+void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
+  SetRotation(q);
+  SetPosition(p);
+}
+
+void Transform::RotateZ(float degrees) { SetRotation(Quat::FromEulerZ(degrees) * rotation()); }
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector.h"
+
+namespace engine {
+
+class GameObject;
+
+// An affine placement: 3x3 linear part (rotation times scale) and a translation.
+struct Affine {
+  float m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  Vec3 t;
+
+  static Affine FromTRS(Vec3 pos, Quat rot, Vec3 scale);
+  Affine operator*(const Affine& o) const;
+  Vec3 Apply(Vec3 p) const;
+  Affine Inverse() const;
+};
+
+// Placement of a scene object relative to its parent. World values are cached and
+// recomputed on demand after this object or an ancestor moved.
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+
+  Vec3 localPosition() const { return localPos_; }
+  Quat localRotation() const { return localRot_; }
+  Vec3 localScale() const { return localScale_; }
+  void SetLocalPosition(Vec3 p);
+  void SetLocalRotation(Quat q);
+  void SetLocalScale(Vec3 s);
+
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 lossyScale() const;
+  void SetPosition(Vec3 p);
+  void SetRotation(Quat q);
+  void SetPositionAndRotation(Vec3 p, Quat q);
+  // Rotates by the given angle about z, in world space.
+  void RotateZ(float degrees);
+
+  const Affine& worldMatrix() const;
+  Vec3 TransformPoint(Vec3 p) const { return worldMatrix().Apply(p); }
+  Vec3 InverseTransformPoint(Vec3 p) const { return worldMatrix().Inverse().Apply(p); }
+
+  // Bumped whenever the world placement of this object may have changed; lets
+  // physics skip bodies whose objects did not move.
+  std::uint64_t worldVersion() const { return worldVersion_; }
+
+  GameObject* gameObject() const { return owner_; }
+
+ private:
+  friend class GameObject;
+  friend class World;
+  void MarkDirty();
+  Affine ParentWorld() const;
+  Quat ParentRotation() const;
+
+  GameObject* owner_;
+  Vec3 localPos_{};
+  Quat localRot_{};
+  Vec3 localScale_{1, 1, 1};
+  mutable Affine world_{};
+  mutable bool dirty_ = true;
+  std::uint64_t worldVersion_ = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Routine.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+// The live scenes and everything that acts on their objects between frames:
+// creation, first-frame and per-frame steps, routines, queries and destruction.
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // --- scenes ---
+  Scene* CreateScene(std::string name);
+  // Takes a scene built elsewhere (a loaded scene file) into the world and runs
+  // the creation steps of its objects in order.
+  Scene* AddScene(std::unique_ptr<Scene> scene);
+  void UnloadScene(Scene* scene);
+  Scene* FindScene(std::string_view name) const;
+  const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
+  Scene* activeScene() const { return active_; }
+  void SetActiveScene(Scene* scene) { active_ = scene; }
+
+  // --- objects ---
+  GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+  // Deep copy of source and its subtree (objects and components); references
+  // inside the copied tree point into the copy. The copy keeps source's local
+  // placement under parent (or at the root of the active scene).
+  GameObject* Instantiate(const GameObject& source, GameObject* parent = nullptr);
+  // The copy itself, into any scene (live or not), without lifecycle hooks.
+  static GameObject* CloneTree(const GameObject& source, Scene& scene, GameObject* parent,
+                               std::vector<Component*>& copies);
+  // Gone for lookups and handles at once; freed at the end of the frame.
+  void Destroy(GameObject* obj);
+
+  // --- queries over live scenes (active objects only) ---
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+  GameObject* Find(std::string_view name) const;
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (Component* c : TypeList(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }))
+      if (c->IsAlive() && IsActive(c)) out.push_back(static_cast<T*>(dynamic_cast<T*>(c)));
+    return out;
+  }
+  template <class T>
+  T* FindObjectOfType() const {
+    for (Component* c : TypeList(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }))
+      if (c->IsAlive() && IsActive(c)) return dynamic_cast<T*>(c);
+    return nullptr;
+  }
+
+  // --- frame phases, called by the engine's loop ---
+  void RunStarts();
+  void RunUpdates();
+  void ResumeRoutines(double gameTime, std::uint64_t frame);
+  void ResumeEndOfFrame();
+  void RemoveDestroyed();
+
+  // --- routines ---
+  void StartRoutine(Behaviour* owner, Routine routine);
+  void StopRoutines(Behaviour* owner);
+  std::size_t routineCount() const { return routines_.size(); }
+
+  // All live components in creation order (destroyed ones until removal).
+  const std::vector<Component*>& components() const { return components_; }
+
+  // Engine internals: registration of components of live scenes.
+  void OnComponentAdded(Component* c);
+  void OnObjectActiveChanged(GameObject* obj, bool active);
+  // Creation steps are held back while a tree is being built, then run in order.
+  void BeginBatch() { ++batchDepth_; }
+  void EndBatch();
+  void RequestCreate(Behaviour* b);
+
+ private:
+  static bool IsActive(const Component* c);
+  const std::vector<Component*>& TypeList(std::type_index type,
+                                          bool (*matches)(Component*)) const;
+  void RunCreate(Behaviour* b);
+
+  struct RoutineEntry {
+    Handle<Behaviour> owner;
+    Behaviour* ownerRaw;
+    Routine::Handle h;
+    bool stopped = false;
+  };
+  // Resumes one routine; false once it has finished or was stopped.
+  bool Resume(RoutineEntry& e);
+
+  std::vector<std::unique_ptr<Scene>> scenes_;
+  Scene* active_ = nullptr;
+  std::vector<Component*> components_;
+  std::vector<Behaviour*> behaviours_;
+  std::uint64_t nextSequence_ = 1;
+  std::uint64_t listVersion_ = 0;
+  struct TypeCache {
+    std::uint64_t version = ~0ull;
+    std::vector<Component*> list;
+  };
+  mutable std::unordered_map<std::type_index, TypeCache> typeCache_;
+  std::vector<std::unique_ptr<RoutineEntry>> routines_;
+  int batchDepth_ = 0;
+  std::vector<Handle<Behaviour>> pendingCreate_;
+  bool hasDestroyed_ = false;
+};
+
+}  // namespace engine

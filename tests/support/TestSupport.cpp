@@ -1,0 +1,115 @@
+#include "tests/support/TestSupport.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::random_device rd;
+  for (;;) {
+    path_ = fs::temp_directory_path() / ("tapclimb-test-" + std::to_string(rd()) + std::to_string(getpid()));
+    if (fs::create_directories(path_)) break;
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+void WriteFile(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream buf;
+  buf << in.rdbuf();
+  return buf.str();
+}
+
+std::vector<std::string> ReadLines(const fs::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+HeadlessEngine::HeadlessEngine(engine::EngineConfig config) {
+  config.headless = true;
+  config.fixedTime = true;
+  if (config.contentRoot.empty()) config.contentRoot = content.path();
+  if (config.dataDir.empty()) config.dataDir = data.path();
+  config.quietLog = true;
+  fs::create_directories(config.contentRoot / "Scenes");
+  engine = std::make_unique<engine::Engine>(config);
+}
+
+void HeadlessEngine::AddContent(const std::string& path, const std::string& text) {
+  WriteFile(engine->resources().root() / path, text);
+}
+
+bool HeadlessEngine::LoadScene(const std::string& name, const std::string& json, std::string* error) {
+  AddContent("Scenes/" + name + ".json", json);
+  std::string err;
+  const bool ok = engine->scenes().LoadScene(name, err);
+  if (error) *error = err;
+  return ok;
+}
+
+void HeadlessEngine::Frames(int n) {
+  for (int i = 0; i < n; ++i) engine->RunFrame();
+}
+
+namespace {
+std::string Drain(int fd) {
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  return out;
+}
+}  // namespace
+
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
+  ProcessResult result;
+  char outTemplate[] = "/tmp/tapclimb-out-XXXXXX";
+  char errTemplate[] = "/tmp/tapclimb-err-XXXXXX";
+  const int outFd = mkstemp(outTemplate);
+  const int errFd = mkstemp(errTemplate);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(outFd, 1);
+    dup2(errFd, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  lseek(outFd, 0, SEEK_SET);
+  lseek(errFd, 0, SEEK_SET);
+  result.out = Drain(outFd);
+  result.err = Drain(errFd);
+  close(outFd);
+  close(errFd);
+  unlink(outTemplate);
+  unlink(errTemplate);
+  return result;
+}
+
+ProcessResult RunTapclimb(const std::vector<std::string>& args) { return RunProgram(TAPCLIMB_BINARY, args); }
+
+}  // namespace testing_support

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+
+namespace testing_support {
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void WriteFile(const std::filesystem::path& file, const std::string& text);
+std::string ReadFile(const std::filesystem::path& file);
+std::vector<std::string> ReadLines(const std::filesystem::path& file);
+
+// A headless engine whose content root is a temporary folder the test fills.
+struct HeadlessEngine {
+  explicit HeadlessEngine(engine::EngineConfig config = {});
+  TempDir content;
+  TempDir data;
+  std::unique_ptr<engine::Engine> engine;
+  engine::World& world() { return engine->world(); }
+  // Writes content/<path> (for scenes and templates).
+  void AddContent(const std::string& path, const std::string& text);
+  // Loads a scene document given as text; fails the test on error.
+  bool LoadScene(const std::string& name, const std::string& json, std::string* error = nullptr);
+  void Frames(int n);
+};
+
+struct ProcessResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+// Runs the game binary with arguments and waits for it.
+ProcessResult RunTapclimb(const std::vector<std::string>& args);
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+
+}  // namespace testing_support
