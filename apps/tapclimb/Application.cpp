@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "engine/Backends.h"
 #include "engine/platform/Paths.h"
 
 namespace tapclimb {
@@ -35,6 +36,7 @@ int RunApplication(const Options& options) {
   }
 
   engine::Engine eng(config);
+  engine::AddEngineSystems(eng);
   if (!options.input.empty()) {
     engine::InputScript script;
     std::string error;

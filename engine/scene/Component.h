@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "engine/scene/FieldVisitor.h"
@@ -36,6 +37,11 @@ class Component : public Object {
   virtual void VisitFields(FieldVisitor&) {}
   // Operations that buttons and animation events may call by name.
   virtual void ListOperations(OperationList&) {}
+  // A property an animation track drives ("color": r,g,b,a; "fillAmount": one
+  // value). False when this component has no such property.
+  virtual bool SetAnimatedProperty(std::string_view /*property*/, std::span<const float> /*value*/) {
+    return false;
+  }
 
  protected:
   friend class GameObject;
