@@ -35,7 +35,8 @@ void MainThreadQueue::RunDue(double now) {
     });
     std::vector<Entry> keep;
     for (Entry& e : entries_) {
-      const bool isDue = !e.expectation || !deterministic_ || e.due <= now;
+      // Due times are sums of frame times: allow for their rounding.
+      const bool isDue = !e.expectation || !deterministic_ || e.due <= now + 1e-9;
       if (!isDue) {
         keep.push_back(std::move(e));
         continue;

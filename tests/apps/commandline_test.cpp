@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/TestSupport.h"
+
+using testing_support::ReadFile;
+using testing_support::RunTapclimb;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+TEST(CommandLine, HelpAndVersion) {
+  auto help = RunTapclimb({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* flag : {"--headless", "--dt", "--frames", "--seed", "--data-dir", "--content", "--scene",
+                           "--input", "--trace", "--size", "--screenshot"})
+    EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+  auto version = RunTapclimb({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out.rfind("tapclimb ", 0), 0u) << version.out;
+}
+
+TEST(CommandLine, BadValuesExitTwoNamingTheFlagAndTheValue) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string fragment;
+  } cases[] = {
+      {{"--headless", "--frames", "ten"}, "--frames: bad value \"ten\""},
+      {{"--headless", "--frames", "-3"}, "--frames: bad value \"-3\""},
+      {{"--headless", "--frames", "5", "--dt", "0"}, "--dt: bad value \"0\""},
+      {{"--headless", "--frames", "5", "--dt", "fast"}, "--dt: bad value \"fast\""},
+      {{"--headless", "--frames", "5", "--seed", "x1"}, "--seed: bad value \"x1\""},
+      {{"--headless", "--frames", "5", "--size", "540by960"}, "--size: bad value \"540by960\""},
+      {{"--headless", "--frames", "5", "--size", "4x4"}, "--size: bad value \"4x4\""},
+      {{"--headless", "--frames", "5", "--screenshot", "frame.png"}, "--screenshot: bad value \"frame.png\""},
+      {{"--headless"}, "--headless needs --frames"},
+      {{"--headless", "--frames", "1", "--bogus"}, "--bogus"},
+  };
+  for (const auto& c : cases) {
+    auto r = RunTapclimb(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.fragment;
+    EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err;
+  }
+}
+
+struct HeadlessRun : ::testing::Test {
+  TempDir data;
+  TempDir content;
+  std::vector<std::string> Base(int frames) {
+    return {"--headless", "--frames", std::to_string(frames), "--data-dir", data.path().string()};
+  }
+};
+
+TEST_F(HeadlessRun, RunsTheGivenFramesAndExitsZero) {
+  auto args = Base(5);
+  args.insert(args.end(), {"--trace", (data / "t.jsonl").string()});
+  auto r = RunTapclimb(args);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(data / "tapclimb.log"));
+}
+
+TEST_F(HeadlessRun, AFirstSceneThatCannotLoadExitsOneNamingTheFile) {
+  WriteFile(content / "Scenes/Broken.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+  auto args = Base(5);
+  args.insert(args.end(), {"--content", content.path().string(), "--scene", "Broken"});
+  auto r = RunTapclimb(args);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("Broken.json"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("unknown component type \"Nope\""), std::string::npos) << r.err;
+
+  args = Base(5);
+  args.insert(args.end(), {"--content", content.path().string(), "--scene", "Nowhere"});
+  r = RunTapclimb(args);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("Nowhere.json"), std::string::npos) << r.err;
+}
+
+TEST_F(HeadlessRun, MalformedInputScriptExitsTwoAndAMissingClickTargetExitsOne) {
+  WriteFile(data / "bad.input", "0 tap-left\nzero tap-right\n");
+  auto args = Base(5);
+  args.insert(args.end(), {"--input", (data / "bad.input").string()});
+  auto r = RunTapclimb(args);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("bad.input:2:"), std::string::npos) << r.err;
+
+  WriteFile(data / "click.input", "# wait\n2 click NoSuchButton\n");
+  args = Base(5);
+  args.insert(args.end(), {"--input", (data / "click.input").string()});
+  r = RunTapclimb(args);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("click.input:2:"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("NoSuchButton"), std::string::npos) << r.err;
+}
+
+TEST_F(HeadlessRun, TwoIdenticalRunsWriteIdenticalTraces) {
+  WriteFile(data / "taps.input", "3 tap-left\n10 tap-right\n30 key Right\n45 press 100 200\n");
+  std::string traces[2];
+  for (int i = 0; i < 2; ++i) {
+    TempDir runData;
+    const std::string trace = (runData / "trace.jsonl").string();
+    auto r = RunTapclimb({"--headless", "--frames", "120", "--seed", "9", "--data-dir", runData.path().string(),
+                          "--input", (data / "taps.input").string(), "--trace", trace});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    traces[i] = ReadFile(trace);
+  }
+  EXPECT_EQ(traces[0], traces[1]);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/Template.h"
+#include "tests/engine/scene/TestComponents.h"
+#include "tests/support/TestSupport.h"
+
+using test_components::Recorder;
+
+namespace {
+
+struct SceneFiles : ::testing::Test {
+  testing_support::HeadlessEngine h;
+  void SetUp() override { test_components::RegisterTestComponents(h.engine->registry()); }
+};
+
+TEST_F(SceneFiles, BuildsObjectsFieldsReferencesAndTemplates) {
+  h.AddContent("Prefabs/Thing.json", R"({"name": "Thing", "tag": "Kind",
+      "components": [{"type": "Recorder", "label": "from-template", "count": 7}]})");
+  std::string error;
+  ASSERT_TRUE(h.LoadScene("S", R"({"objects": [
+      {"name": "Root", "children": [
+        {"name": "A", "position": {"x": 1, "y": 2, "z": 3}, "rotation": 90,
+         "components": [{"type": "Recorder", "label": "a", "speed": 2.5, "target": "Root/B",
+                         "peer": "Root/C", "numbers": [4, 5]}]},
+        {"name": "B", "active": false},
+        {"template": "Prefabs/Thing", "name": "C", "components": [{"type": "Recorder", "count": 8}]}
+      ]}]})", &error)) << error;
+  engine::World& w = h.world();
+  engine::GameObject* a = w.Find("A");
+  ASSERT_NE(a, nullptr);
+  auto* r = a->GetComponent<Recorder>();
+  EXPECT_EQ(r->label, "a");
+  EXPECT_FLOAT_EQ(r->speed, 2.5f);
+  EXPECT_EQ(r->numbers, (std::vector<std::int32_t>{4, 5}));
+  EXPECT_EQ(a->transform().localPosition(), (engine::Vec3{1, 2, 3}));
+  EXPECT_NEAR(a->transform().rotation().EulerZ(), 90, 1e-4);
+  ASSERT_TRUE(r->target);
+  EXPECT_EQ(r->target->name(), "B") << "references reach inactive objects too";
+  engine::GameObject* c = w.Find("C");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->tag(), "Kind");
+  auto* rc = c->GetComponent<Recorder>();
+  EXPECT_EQ(rc->label, "from-template");
+  EXPECT_EQ(rc->count, 8) << "a node overrides the fields of its template's component";
+  EXPECT_EQ(r->peer.get(), rc);
+}
+
+// Every bad input names the file, the place in it and the problem.
+struct BadCase {
+  const char* name;
+  const char* json;
+  std::vector<std::string> expected;  // fragments of the message
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
+class BadSceneFiles : public SceneFiles, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadSceneFiles, ReportFileAndPlace) {
+  h.AddContent("Prefabs/Broken.json", R"({"name": "Broken", "components": [{"type": "Nope"}]})");
+  std::string error;
+  EXPECT_FALSE(h.LoadScene("Bad", GetParam().json, &error));
+  EXPECT_NE(error.find("Bad.json"), std::string::npos) << error;
+  for (const auto& fragment : GetParam().expected)
+    EXPECT_NE(error.find(fragment), std::string::npos) << "missing \"" << fragment << "\" in: " << error;
+  EXPECT_TRUE(h.world().scenes().empty()) << "a failed load adds nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadSceneFiles,
+    ::testing::Values(
+        BadCase{"MalformedJson", R"({"objects": [ {"name": "A",, } ]})", {"malformed JSON", "byte"}},
+        BadCase{"UnknownType", R"({"objects": [{"name": "A", "components": [{"type": "Frobnicator"}]}]})",
+                {"objects[0] \"A\"", "unknown component type \"Frobnicator\""}},
+        BadCase{"UnknownField",
+                R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "colour": 1}]}]})",
+                {"(Recorder)", "colour", "no such field"}},
+        BadCase{"WrongFieldType",
+                R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "count": "three"}]}]})",
+                {"field count", "expected an integer"}},
+        BadCase{"WrongListElement",
+                R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "numbers": [1, "x"]}]}]})",
+                {"numbers[1]", "expected an integer"}},
+        BadCase{"UnresolvedReference",
+                R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "target": "A/Nowhere"}]}]})",
+                {"field target", "\"A/Nowhere\" resolves to nothing"}},
+        BadCase{"ReferenceToWrongComponent",
+                R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "peer": "B"}]}, {"name": "B"}]})",
+                {"field peer", "has no Recorder component"}},
+        BadCase{"MissingTemplate", R"({"objects": [{"template": "Prefabs/Missing", "name": "X"}]})",
+                {"objects[0] \"X\"", "missing resource \"Prefabs/Missing\""}},
+        BadCase{"BrokenTemplate", R"({"objects": [{"template": "Prefabs/Broken", "name": "X"}]})",
+                {"Broken.json", "unknown component type \"Nope\""}},
+        BadCase{"BadVector", R"({"objects": [{"name": "A", "position": [1]}]})", {"position", "array of 2 to 3"}},
+        BadCase{"UnknownNodeKey", R"({"objects": [{"name": "A", "colour": 3}]})", {"unknown member \"colour\""}},
+        BadCase{"NoName", R"({"objects": [{"tag": "X"}]})", {"objects[0]", "needs a \"name\""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneFiles, MissingSceneFileIsReported) {
+  std::string error;
+  EXPECT_FALSE(h.engine->scenes().LoadScene("Nowhere", error));
+  EXPECT_NE(error.find("Nowhere.json"), std::string::npos) << error;
+}
+
+TEST_F(SceneFiles, ResourcePathsCannotLeaveTheContentFolder) {
+  std::string error;
+  EXPECT_EQ(h.engine->resources().Load<engine::Template>("../secret", &error), nullptr);
+  EXPECT_NE(error.find("leaves the content folder"), std::string::npos) << error;
+  EXPECT_EQ(engine::Resources::Normalize("Sounds\\"), std::optional<std::string>("Sounds"));
+  EXPECT_EQ(engine::Resources::Normalize("Prefabs//Levels/./Level3"),
+            std::optional<std::string>("Prefabs/Levels/Level3"));
+}
+
+TEST_F(SceneFiles, LoadingAFolderReturnsItsEntriesSortedByName) {
+  for (const char* n : {"Zeta", "Alpha", "Mid"})
+    h.AddContent(std::string("Prefabs/Set/") + n + ".json", std::string(R"({"name": ")") + n + "\"}");
+  h.AddContent("Prefabs/Set/readme.txt", "not a template");
+  auto all = h.engine->resources().LoadAll<engine::Template>("Prefabs\\Set\\");
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0]->name(), "Alpha");
+  EXPECT_EQ(all[1]->name(), "Mid");
+  EXPECT_EQ(all[2]->name(), "Zeta");
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "tests/engine/scene/TestComponents.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+struct AsyncLoad : ::testing::Test {
+  testing_support::HeadlessEngine h;
+  void SetUp() override {
+    test_components::RegisterTestComponents(h.engine->registry());
+    h.AddContent("Scenes/Next.json", R"({"objects": [{"name": "Loaded",
+        "components": [{"type": "Recorder", "label": "loaded"}]}]})");
+    h.engine->scenes().SetHeadlessLoadTime(0.1);  // six frames of 1/60 s
+  }
+};
+
+TEST_F(AsyncLoad, GateHoldsProgressAtNineTenthsUntilItOpens) {
+  auto op = h.engine->scenes().LoadSceneAsync("Next");
+  op->allowSceneActivation = false;
+  EXPECT_FLOAT_EQ(op->progress(), 0.0f);
+  h.Frames(6);
+  EXPECT_FLOAT_EQ(op->progress(), 0.0f) << "the parse result is due at 0.1 s, frame 6";
+  h.Frames(1);
+  EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+  h.Frames(20);
+  EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+  EXPECT_FALSE(op->isDone());
+  EXPECT_EQ(h.world().Find("Loaded"), nullptr) << "no object exists while the gate is closed";
+  EXPECT_FALSE(h.engine->scenes().IsLoaded("Next"));
+
+  op->allowSceneActivation = true;
+  test_components::Journal().clear();
+  h.Frames(1);
+  EXPECT_TRUE(op->isDone());
+  EXPECT_FLOAT_EQ(op->progress(), 1.0f);
+  EXPECT_TRUE(h.engine->scenes().IsLoaded("Next"));
+  EXPECT_NE(h.world().Find("Loaded"), nullptr);
+  EXPECT_EQ(test_components::Journal().front(), "loaded:create");
+}
+
+TEST_F(AsyncLoad, SameFramesGiveTheSameResultEveryRun) {
+  // The worker may be slow: the main loop waits for it at the due frame.
+  for (int run = 0; run < 5; ++run) {
+    testing_support::HeadlessEngine other;
+    other.AddContent("Scenes/Next.json", R"({"objects": [{"name": "Loaded"}]})");
+    other.engine->scenes().SetHeadlessLoadTime(0.05);
+    auto op = other.engine->scenes().LoadSceneAsync("Next");
+    int frames = 0;
+    while (!op->isDone() && frames < 100) {
+      other.Frames(1);
+      ++frames;
+    }
+    EXPECT_EQ(frames, 4) << "due at 0.05 s: ready in frame 3, done in that same frame";
+  }
+}
+
+TEST_F(AsyncLoad, AMissingOrBrokenSceneReportsAndFinishes) {
+  h.AddContent("Scenes/Broken.json", R"({"objects": [ {,} ]})");
+  for (const char* name : {"Missing", "Broken"}) {
+    auto op = h.engine->scenes().LoadSceneAsync(name);
+    h.Frames(10);
+    EXPECT_TRUE(op->isDone()) << name;
+    EXPECT_TRUE(op->failed()) << name;
+    EXPECT_NE(op->error().find(std::string(name) + ".json"), std::string::npos) << op->error();
+  }
+}
+
+TEST_F(AsyncLoad, UnloadRemovesTheSceneAndItsObjects) {
+  std::string error;
+  ASSERT_TRUE(h.LoadScene("First", R"({"objects": [{"name": "Intro"}]})", &error)) << error;
+  auto op = h.engine->scenes().LoadSceneAsync("Next");
+  while (!op->isDone()) h.Frames(1);
+  h.engine->scenes().SetActiveScene(h.engine->scenes().GetSceneByName("Next"));
+  h.engine->scenes().UnloadScene("First");
+  EXPECT_EQ(h.world().Find("Intro"), nullptr);
+  EXPECT_FALSE(h.engine->scenes().IsLoaded("First"));
+  h.Frames(1);
+  EXPECT_EQ(h.world().scenes().size(), 1u);
+  EXPECT_EQ(h.world().activeScene()->name(), "Next");
+}
+
+}  // namespace
