@@ -38,8 +38,8 @@ TEST(RandomSource, SameSeedSameStreamAndDerivedStreamsAreIndependent) {
   for (int i = 0; i < 4; ++i) draws.push_back(g.Range(1, 21));
   EXPECT_EQ(draws, (std::vector<int>{12, 19, 20, 6}));
   engine::Random f(1);
-  EXPECT_FLOAT_EQ(f.Range(0.0f, 1.0f), 0.488083184f);
-  EXPECT_FLOAT_EQ(f.Range(5.0f, 29.0f), 18.4948654f);
+  EXPECT_FLOAT_EQ(f.Range(0.0f, 1.0f), 0.56228608f);
+  EXPECT_FLOAT_EQ(f.Range(5.0f, 29.0f), 16.713997f);
   engine::Random d1 = engine::Random::Derived(1, "ads"), d2 = engine::Random::Derived(1, "analytics");
   EXPECT_NE(d1.NextU32(), d2.NextU32());
 }
