@@ -1,0 +1,158 @@
+#include "engine/render/Fonts.h"
+
+#include <SDL_ttf.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "engine/platform/Log.h"
+
+extern char** environ;
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
+constexpr const char* kBoldFile = "DejaVuSans-Bold.ttf";
+constexpr const char* kRegularFile = "DejaVuSans.ttf";
+
+// Marks "Open was attempted" inside open_, so a failed lookup (which may run
+// fc-match) is not repeated on every measure.
+constexpr std::pair<int, bool> kTriedKey{0, false};
+
+// Runs fc-match directly (no shell, so the pattern needs no quoting) and
+// returns the file it names, or "" if it fails.
+std::string FcMatch(const std::string& pattern) {
+  std::array<int, 2> pipeFds{};
+  if (pipe(pipeFds.data()) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+  std::string program = "fc-match", format = "-f", file = "%{file}", pat = pattern;
+  std::vector<char*> argv{program.data(), format.data(), file.data(), pat.data(), nullptr};
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, "fc-match", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+
+  std::string out;
+  if (rc == 0) {
+    std::array<char, 512> buffer{};
+    for (;;) {
+      const ssize_t n = read(pipeFds[0], buffer.data(), buffer.size());
+      if (n <= 0) break;
+      out.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+  }
+  close(pipeFds[0]);
+  if (rc != 0) return {};
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+// The installed file, else whatever fontconfig offers; records every path tried.
+std::string FindFont(const char* fileName, const char* pattern, std::string& tried) {
+  const std::string direct = std::string(kFontDir) + fileName;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(direct, ec)) return direct;
+  tried += (tried.empty() ? "" : ", ") + direct;
+  const std::string matched = FcMatch(pattern);
+  if (!matched.empty() && std::filesystem::is_regular_file(matched, ec)) return matched;
+  tried += std::string(", fc-match \"") + pattern + "\"" +
+           (matched.empty() ? " (no result)" : " -> " + matched + " (not a file)");
+  return {};
+}
+
+}  // namespace
+
+Fonts::Fonts() = default;
+
+Fonts::~Fonts() {
+  for (auto& [key, font] : open_) {
+    if (font) TTF_CloseFont(static_cast<TTF_Font*>(font));
+  }
+  open_.clear();
+  // TTF_Init/TTF_Quit are reference-counted by SDL2_ttf; ok_ means this
+  // instance holds one reference.
+  if (ok_) TTF_Quit();
+}
+
+bool Fonts::Open(std::string& error) {
+  if (ok_) return true;
+  open_[kTriedKey] = nullptr;
+  std::string tried;
+  const std::string bold = FindFont(kBoldFile, "DejaVu Sans:bold", tried);
+  const std::string regular = FindFont(kRegularFile, "DejaVu Sans", tried);
+  if (bold.empty() || regular.empty()) {
+    error = "font DejaVu Sans " + std::string(bold.empty() ? "Bold" : "Regular") +
+            " not found; tried " + tried;
+    return false;
+  }
+  if (TTF_Init() != 0) {
+    error = std::string("SDL2_ttf could not start: ") + TTF_GetError();
+    return false;
+  }
+  boldPath_ = bold;
+  regularPath_ = regular;
+  ok_ = true;
+  return true;
+}
+
+void* Fonts::Get(int pixelSize, bool bold) {
+  if (!ok_) {
+    if (open_.count(kTriedKey)) return nullptr;
+    std::string error;
+    if (!Open(error)) {
+      Log::Error(error);
+      return nullptr;
+    }
+  }
+  pixelSize = std::max(1, pixelSize);
+  const auto key = std::make_pair(pixelSize, bold);
+  if (auto it = open_.find(key); it != open_.end()) return it->second;
+  const std::string& path = bold ? boldPath_ : regularPath_;
+  TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+  if (!font) Log::Error("cannot open font " + path + ": " + TTF_GetError());
+  open_[key] = font;  // a failure is remembered too, so it is reported once
+  return font;
+}
+
+TextMetrics Fonts::Measure(const std::string& utf8, int pixelSize, bool bold) {
+  TextMetrics m;
+  auto* font = static_cast<TTF_Font*>(Get(pixelSize, bold));
+  if (!font) {
+    // Without a font, an estimate keeps layout going (DejaVu Sans proportions).
+    const float size = static_cast<float>(std::max(1, pixelSize));
+    std::size_t glyphs = 0;
+    for (unsigned char c : utf8) glyphs += (c & 0xC0) != 0x80;
+    m.width = std::round(size * 0.62f * static_cast<float>(glyphs));
+    m.height = std::round(size * 1.17f);
+    m.ascent = std::round(size * 0.93f);
+    return m;
+  }
+  int w = 0, h = 0;
+  if (utf8.empty() || TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0) {
+    w = 0;
+    h = TTF_FontHeight(font);
+  }
+  m.width = static_cast<float>(w);
+  m.height = static_cast<float>(h);
+  m.ascent = static_cast<float>(TTF_FontAscent(font));
+  return m;
+}
+
+}  // namespace engine

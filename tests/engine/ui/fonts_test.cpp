@@ -1,0 +1,56 @@
+#include "engine/render/Fonts.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(Fonts, OpensDejaVuAndMeasuresText) {
+  engine::Fonts fonts;
+  std::string error;
+  ASSERT_TRUE(fonts.Open(error)) << error;
+  EXPECT_TRUE(fonts.ok());
+
+  const auto small = fonts.Measure("Score 12", 32, true);
+  const auto large = fonts.Measure("Score 12", 64, true);
+  EXPECT_GT(small.width, 0);
+  EXPECT_GT(small.height, 0);
+  EXPECT_GT(small.ascent, 0);
+  EXPECT_LE(small.ascent, small.height);
+  // Twice the size is about twice as wide (hinting rounds each glyph).
+  EXPECT_NEAR(large.width / small.width, 2.0f, 0.15f);
+  // Bold glyphs are wider than regular ones.
+  EXPECT_GT(fonts.Measure("Score 12", 32, true).width, fonts.Measure("Score 12", 32, false).width);
+}
+
+TEST(Fonts, EmptyTextHasLineHeightButNoWidth) {
+  engine::Fonts fonts;
+  const auto m = fonts.Measure("", 40, false);  // opens on demand
+  EXPECT_EQ(m.width, 0);
+  EXPECT_GT(m.height, 0);
+}
+
+TEST(Fonts, SameSizeGivesSameFontHandle) {
+  engine::Fonts fonts;
+  std::string error;
+  ASSERT_TRUE(fonts.Open(error)) << error;
+  void* a = fonts.Get(24, true);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(fonts.Get(24, true), a);
+  EXPECT_NE(fonts.Get(24, false), a);
+  EXPECT_NE(fonts.Get(25, true), a);
+}
+
+TEST(Fonts, TwoInstancesShareTheLibrary) {
+  // The library stays usable after one of two instances goes away.
+  auto first = std::make_unique<engine::Fonts>();
+  engine::Fonts second;
+  std::string error;
+  ASSERT_TRUE(first->Open(error)) << error;
+  ASSERT_TRUE(second.Open(error)) << error;
+  first.reset();
+  EXPECT_GT(second.Measure("x", 30, true).width, 0);
+}
+
+}  // namespace
