@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/assets/AssetRef.h"
+#include "game/core/Element.h"
+#include "game/enums/Audio.h"
+
+namespace engine {
+class AudioClip;
+class AudioSource;
+}  // namespace engine
+
+// The two-channel sound player.
+class AudioModel : public Model {
+  ENGINE_COMPONENT(AudioModel)
+ public:
+  struct AudioGO {
+    // Parses the clip's name as an Audio value; false when it names none.
+    explicit AudioGO(std::shared_ptr<engine::AudioClip> clip);
+    Enums::Audio name = Enums::Audio::Back;
+    std::shared_ptr<engine::AudioClip> audio;
+    bool named = false;
+  };
+  std::vector<AudioGO> audios;
+  bool mute = false;
+
+  void Initialize() override;
+  // The clip of the first entry named value, or null (logged once per value).
+  engine::AudioClip* Clip(Enums::Audio value);
+
+ private:
+  std::vector<Enums::Audio> reported_;
+};
+
+class AudioView : public View {
+  ENGINE_COMPONENT(AudioView)
+ public:
+  engine::Handle<engine::AudioSource> audioGO;
+  engine::Handle<engine::AudioSource> audioAddition;
+
+  void Initialize() override;
+  void SetClip(engine::AudioClip* clip, bool loop);
+  void SetAddition(engine::AudioClip* clip);
+};
+
+class AudioController : public Controller {
+  ENGINE_COMPONENT(AudioController)
+ public:
+  AudioModel* model = nullptr;
+  AudioView* view = nullptr;
+
+  void Initialize() override;
+  GAME_NO_INITIAL_NOTIFICATION
+  void OnNotification(Enums::EventName eventName, engine::Object* target, const NotificationParams& paramsData) override;
+  GAME_NO_LATE_NOTIFICATION
+
+ protected:
+  void OnUpdate() override;
+};
