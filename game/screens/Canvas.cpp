@@ -1,0 +1,5 @@
+#include "game/screens/Canvas.h"
+
+void CanvasModel::Initialize() {}
+void CanvasView::Initialize() {}
+void CanvasController::Initialize() {}
