@@ -1,0 +1,3 @@
+#include "game/levels/LevelModel.h"
+
+void LevelModel::Initialize() {}

@@ -1,0 +1,3 @@
+#include "game/levels/Pool.h"
+
+void PoolController::Initialize() {}
