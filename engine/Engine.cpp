@@ -72,8 +72,12 @@ const Screenshot* Engine::ScreenshotDue() const {
 bool Engine::ShouldRender() const { return !config_.headless || ScreenshotDue() != nullptr; }
 
 void Engine::Quit(int exitCode) {
-  if (!quit_) exitCode_ = exitCode;
+  if (quit_) return;
+  exitCode_ = exitCode;
   quit_ = true;
+  auto listeners = std::move(quitListeners_);
+  for (auto& l : listeners)
+    if (l) l();
 }
 
 void Engine::ApplyScriptEvents() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,13 @@ struct EngineConfig {
   int height = 960;
   std::vector<Screenshot> screenshots;
   bool quietLog = false;
+  // Named settings from the command line for parts above the engine
+  // ("analytics-deps", "rate-url", ...); the engine itself reads none.
+  std::map<std::string, std::string> settings;
+  std::string Setting(const std::string& key, const std::string& fallback = {}) const {
+    auto it = settings.find(key);
+    return it == settings.end() ? fallback : it->second;
+  }
 };
 
 // The engine's service entry point: owns the world and every service, and runs
@@ -92,6 +100,8 @@ class Engine {
   // Runs frames until stopped; returns the exit code.
   int Run();
   void Quit(int exitCode = 0);
+  // Called once, when the engine is first asked to quit (window closed, Escape).
+  void AddQuitListener(std::function<void()> listener) { quitListeners_.push_back(std::move(listener)); }
   bool quitting() const { return quit_; }
   int exitCode() const { return exitCode_; }
   // Real time since start on the engine's clock (the frame clock when headless).
@@ -128,6 +138,7 @@ class Engine {
   double unscaledTime_ = 0;
   double startSeconds_ = 0;
   bool quit_ = false;
+  std::vector<std::function<void()>> quitListeners_;
   int exitCode_ = 0;
   bool paused_ = false;
 };

@@ -4,6 +4,9 @@
 
 #include "engine/Backends.h"
 #include "engine/platform/Paths.h"
+#ifdef TAPCLIMB_WITH_GAME
+#include "game/GameSetup.h"
+#endif
 
 namespace tapclimb {
 
@@ -27,6 +30,7 @@ int RunApplication(const Options& options) {
   config.width = options.width;
   config.height = options.height;
   config.screenshots = options.screenshots;
+  if (!options.analyticsDeps.empty()) config.settings["analytics-deps"] = options.analyticsDeps;
 
   std::error_code ec;
   if (!std::filesystem::is_directory(config.contentRoot / "Scenes", ec)) {
@@ -37,6 +41,9 @@ int RunApplication(const Options& options) {
 
   engine::Engine eng(config);
   engine::AddEngineSystems(eng);
+#ifdef TAPCLIMB_WITH_GAME
+  InstallGame(eng, options.stateAt);
+#endif
   if (!options.input.empty()) {
     engine::InputScript script;
     std::string error;

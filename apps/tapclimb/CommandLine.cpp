@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "sdk/analytics/Analytics.h"
+
 namespace tapclimb {
 
 namespace {
@@ -34,6 +36,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out) {
   app.set_version_flag("--version", std::string("tapclimb ") + TAPCLIMB_VERSION);
   std::string dt, frames, seed, size;
   std::vector<std::string> shots;
+  std::string stateAt;
   app.add_flag("--headless", out.headless, "No window, no audio device, fixed frame time");
   app.add_option("--dt", dt, "Fixed frame time in seconds (headless default 1/60)");
   app.add_option("--frames", frames, "Run N frames (0 to N-1), then exit 0");
@@ -45,6 +48,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out) {
   app.add_option("--trace", out.trace, "Trace file, one JSON object per line");
   app.add_option("--size", size, "Window or offscreen size WxH (default 540x960)");
   app.add_option("--screenshot", shots, "Write frame FRAME as a PNG: FRAME:FILE (repeatable)");
+  app.add_option("--state-at", stateAt, "Trace the game state at the end of frames F[,F...] (and of the last)");
+  app.add_option("--analytics-deps", out.analyticsDeps,
+                 "Make the analytics dependency check end with this status (for tests)");
 
   ParseResult result;
   try {
@@ -99,6 +105,23 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out) {
     if (colon == std::string::npos || !ParseU64(s.substr(0, colon), f) || colon + 1 >= s.size())
       return fail(Bad("--screenshot", s, "expected FRAME:FILE"));
     out.screenshots.push_back({f, s.substr(colon + 1)});
+  }
+  if (!stateAt.empty()) {
+    std::size_t start = 0;
+    while (start <= stateAt.size()) {
+      const std::size_t comma = stateAt.find(',', start);
+      const std::string part = stateAt.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+      std::uint64_t f;
+      if (!ParseU64(part, f)) return fail(Bad("--state-at", stateAt, "expected frame numbers F[,F...]"));
+      out.stateAt.insert(f);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+  if (!out.analyticsDeps.empty() && !sdk::analytics::ParseStatus(out.analyticsDeps)) {
+    std::string names;
+    for (const auto& n : sdk::analytics::StatusNames()) names += (names.empty() ? "" : ", ") + n;
+    return fail(Bad("--analytics-deps", out.analyticsDeps, "expected one of " + names));
   }
   if (out.headless && !out.frames)
     return fail("--headless needs --frames N (a headless run must end by itself)");

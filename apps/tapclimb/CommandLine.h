@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct Options {
   int width = 540;
   int height = 960;
   std::vector<engine::Screenshot> screenshots;
+  std::set<std::uint64_t> stateAt;
+  std::string analyticsDeps;
 };
 
 struct ParseResult {

@@ -8,6 +8,10 @@
 
 #include "engine/Engine.h"
 
+namespace sdk::analytics {
+class Analytics;
+}
+
 // An event parameter value; the game passes 32-bit integers.
 using AnalyticsValue = std::variant<std::int32_t, std::string>;
 using AnalyticsParams = std::map<std::string, AnalyticsValue>;
@@ -47,13 +51,20 @@ class FirebaseController : public AnalyticsEvents {
  public:
   FirebaseController() = default;
   FirebaseController(const FirebaseController& o) : AnalyticsEvents(o) {}
+  ~FirebaseController() override;
 
   bool Ready() override { return init.load(); }
   void Initialize() override { init.store(false); }
   void LogEvent(const std::string& eventName, const std::optional<AnalyticsParams>& parameters) override;
 
   std::atomic<bool> init{false};
+  // Nominal time the dependency check takes, on the frame clock when headless.
+  static constexpr double kCheckLatency = 0.2;
 
  protected:
   void OnStart() override;
+
+ private:
+  void OnDependencies(bool available, const std::string& statusName);
+  std::shared_ptr<sdk::analytics::Analytics> sdk_;
 };

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+
+namespace engine {
+class Engine;
+}
+
+// Makes an engine ready for the game: component types, the state trace, and the
+// save on a quit during a death.
+void InstallGame(engine::Engine& engine, const std::set<std::uint64_t>& stateFrames = {});
