@@ -1,0 +1,4 @@
+#include "game/ball/BallModel.h"
+
+void BallModel::Initialize() {}
+void BallModel::VisitFields(engine::FieldVisitor&) {}

@@ -1,0 +1,5 @@
+#include "game/ball/CustomStandaloneInputModule.h"
+
+CustomStandaloneInputModule::PointerData CustomStandaloneInputModule::GetPointerData() const {
+  return {};
+}
