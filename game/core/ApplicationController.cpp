@@ -7,6 +7,7 @@
 #include "game/ball/Blick.h"
 #include "game/ball/Camera.h"
 #include "game/core/App.h"
+#include "game/core/ApplicationModel.h"
 #include "game/core/ApplicationView.h"
 #include "game/levels/CheckPoint.h"
 #include "game/levels/LevelController.h"
