@@ -1,6 +1,8 @@
 #include "engine/Backends.h"
 
 #include "engine/Engine.h"
+#include "engine/platform/Window.h"
+#include "engine/render/RenderSystem.h"
 
 namespace engine {
 
@@ -8,11 +10,13 @@ void AddEngineSystems(Engine& engine) {
   (void)engine;
   // Order matters: it is the order of each frame phase's hooks.
   // 1. platform window, events and pointer input
+  if (!engine.headless()) engine.AddSystem(std::make_unique<WindowSystem>(engine));
   // 2. UI canvas and buttons
   // 3. physics
   // 4. animators
   // 5. audio
   // 6. rendering and screenshots
+  engine.AddSystem(std::make_unique<RenderSystem>(engine));
 }
 
 }  // namespace engine

@@ -1,10 +1,18 @@
 #include "engine/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextMesh.h"
+#include "engine/render/TrailRenderer.h"
 
 namespace engine {
 
 // Every component type of the engine that scene files may name.
 void RegisterEngineComponents(ComponentRegistry& registry) {
   (void)registry;
+  registry.Register<Camera>();
+  registry.Register<SpriteRenderer>();
+  registry.Register<TrailRenderer>();
+  registry.Register<TextMesh>();
 }
 
 }  // namespace engine

@@ -1,0 +1,198 @@
+#include "engine/platform/Window.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "engine/Engine.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/SdlHandles.h"
+
+namespace engine {
+
+namespace {
+constexpr Uint32 kUnfocusedWaitMs = 100;  // how long an unfocused frame sleeps on events
+}
+
+struct WindowSystem::Impl {
+  std::shared_ptr<NativeWindow> native;
+  ViewRect view;
+  bool focused = true;
+  std::chrono::steady_clock::time_point nextFrame{};
+
+  void UpdateView(Engine& engine) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(native->window.get(), &w, &h);
+    view = LetterboxView(w, h);
+    engine.input().SetScreenSize(view.width, view.height);
+  }
+
+  void Press(Engine& engine, float x, float y) {
+    // Presses on the letterbox bars are not presses on the game.
+    if (auto p = TargetToView(view, x, y)) engine.input().Press(*p);
+  }
+
+  void Move(Engine& engine, float x, float y) {
+    if (auto p = TargetToView(view, x, y)) engine.input().Move(*p);
+  }
+
+  void SetFocus(Engine& engine, bool has) {
+    focused = has;
+    engine.SetPaused(!has);
+  }
+
+  void Handle(Engine& engine, const SDL_Event& e) {
+    Input& input = engine.input();
+    switch (e.type) {
+      case SDL_QUIT:
+        engine.Quit(0);
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            engine.Quit(0);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            SetFocus(engine, false);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            SetFocus(engine, true);
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESIZED:
+            UpdateView(engine);
+            break;
+          default:
+            break;
+        }
+        break;
+      // Phones send these instead of focus changes.
+      case SDL_APP_WILLENTERBACKGROUND:
+        SetFocus(engine, false);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        SetFocus(engine, true);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        // Touches also arrive as synthetic mouse events; the finger events count.
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          Press(engine, static_cast<float>(e.button.x) + 0.5f,
+                static_cast<float>(e.button.y) + 0.5f);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          input.Release();
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+          Move(engine, static_cast<float>(e.motion.x) + 0.5f,
+               static_cast<float>(e.motion.y) + 0.5f);
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION: {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(native->window.get(), &w, &h);
+        const float x = e.tfinger.x * static_cast<float>(w);
+        const float y = e.tfinger.y * static_cast<float>(h);
+        if (e.type == SDL_FINGERDOWN)
+          Press(engine, x, y);
+        else
+          Move(engine, x, y);
+        break;
+      }
+      case SDL_FINGERUP:
+        input.Release();
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.repeat) break;
+        switch (e.key.keysym.sym) {
+          case SDLK_LEFT:
+            input.KeyDown(Key::Left);
+            input.Press(input.LeftTapPoint());
+            break;
+          case SDLK_RIGHT:
+            input.KeyDown(Key::Right);
+            input.Press(input.RightTapPoint());
+            break;
+          case SDLK_ESCAPE:
+          case SDLK_AC_BACK:
+            input.KeyDown(Key::Escape);
+            engine.Quit(0);
+            break;
+          default:
+            break;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Caps the frame rate at the target when one is set; vsync usually caps first.
+  void Pace(Engine& engine) {
+    const int target = engine.time().targetFrameRate;
+    const auto now = std::chrono::steady_clock::now();
+    if (target <= 0) {
+      nextFrame = now;
+      return;
+    }
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / target));
+    if (now < nextFrame) std::this_thread::sleep_until(nextFrame);
+    // Late frames do not bank time for a burst of catch-up frames.
+    nextFrame = std::max(nextFrame, now) + period;
+    if (nextFrame < now) nextFrame = now + period;
+  }
+};
+
+WindowSystem::WindowSystem(Engine& engine) : impl_(std::make_unique<Impl>()) {
+  auto fail = [&](const std::string& why) {
+    Log::Error("cannot open a window: " + why + "; run with --headless to play without a window");
+    engine.Quit(1);
+    impl_->native.reset();
+  };
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+  impl_->native = std::make_shared<NativeWindow>(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (!impl_->native->video.ok()) {
+    fail(std::string("the video system did not start (") + SDL_GetError() + ")");
+    return;
+  }
+  const EngineConfig& config = engine.config();
+  impl_->native->window.reset(SDL_CreateWindow("tapclimb", SDL_WINDOWPOS_CENTERED,
+                                               SDL_WINDOWPOS_CENTERED, config.width, config.height,
+                                               SDL_WINDOW_RESIZABLE));
+  if (!impl_->native->window) {
+    fail(SDL_GetError());
+    return;
+  }
+  SDL_SetWindowMinimumSize(impl_->native->window.get(), kViewAspectWidth * 10,
+                           kViewAspectHeight * 10);
+  impl_->UpdateView(engine);
+}
+
+WindowSystem::~WindowSystem() = default;
+
+bool WindowSystem::ok() const {
+  return impl_->native != nullptr;
+}
+bool WindowSystem::focused() const {
+  return impl_->focused;
+}
+ViewRect WindowSystem::viewRect() const {
+  return impl_->view;
+}
+std::shared_ptr<NativeWindow> WindowSystem::native() const {
+  return impl_->native;
+}
+
+void WindowSystem::OnInput(Engine& engine) {
+  if (!impl_->native) return;
+  impl_->Pace(engine);
+  SDL_Event e;
+  // Without focus the game is paused: sleep on the event queue instead of
+  // spinning, and wake at once when something happens.
+  if (!impl_->focused && SDL_WaitEventTimeout(&e, kUnfocusedWaitMs)) impl_->Handle(engine, e);
+  while (SDL_PollEvent(&e)) impl_->Handle(engine, e);
+}
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/System.h"
+#include "engine/render/Viewport.h"
+
+namespace engine {
+
+struct NativeWindow;
+
+// The desktop (or phone) window and its events: pointer presses from the mouse
+// and touch, the Left/Right keys as presses on the view's halves, Escape and
+// closing to quit, focus loss to pause. Added first, and only with a window.
+class WindowSystem final : public System {
+ public:
+  // Opens the window; on failure logs why (naming --headless) and quits with 1.
+  explicit WindowSystem(Engine& engine);
+  ~WindowSystem() override;
+  WindowSystem(const WindowSystem&) = delete;
+  WindowSystem& operator=(const WindowSystem&) = delete;
+
+  bool ok() const;
+  bool focused() const;
+  // The view rectangle in window coordinates.
+  ViewRect viewRect() const;
+  // For the renderer; null when no window could be opened.
+  std::shared_ptr<NativeWindow> native() const;
+
+  void OnInput(Engine& engine) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

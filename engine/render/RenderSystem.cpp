@@ -1,0 +1,480 @@
+#include "engine/render/RenderSystem.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <list>
+#include <unordered_map>
+
+#include "engine/Engine.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/SdlHandles.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextMesh.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kWorldLayer = 0;
+
+Uint8 Channel(float v) {
+  return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+SDL_Color ToSdl(Color c) {
+  return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+}
+
+// World units to view pixels under one camera.
+struct WorldToView {
+  Vec2 eye;
+  float ppu = 1;
+  Vec2 centre;
+  Vec2 operator()(Vec3 w) const {
+    return {(w.x - eye.x) * ppu + centre.x, (w.y - eye.y) * ppu + centre.y};
+  }
+};
+
+// Rendered text lines, white, tinted per draw with colour and alpha modulation
+// so that a fading text does not fill the cache with one texture per shade.
+class TextCache {
+ public:
+  struct Entry {
+    std::string text;
+    int size;
+    bool bold;
+    sdl::TexturePtr texture;
+    int width = 0, height = 0;
+  };
+
+  // The texture for a line, rendering it on a miss; null when it cannot be drawn.
+  const Entry* Get(SDL_Renderer* renderer, Fonts& fonts, const std::string& text, int size,
+                   bool bold) {
+    const std::string key = KeyOf(text, size, bold);
+    if (auto it = index_.find(key); it != index_.end()) {
+      lru_.splice(lru_.begin(), lru_, it->second);
+      return &*it->second;
+    }
+    auto* font = static_cast<TTF_Font*>(fonts.Get(size, bold));
+    if (!font) return nullptr;
+    sdl::SurfacePtr surface(
+        TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255}));
+    if (!surface) {
+      ReportOnce(std::string("cannot render text: ") + TTF_GetError());
+      return nullptr;
+    }
+    sdl::TexturePtr texture(SDL_CreateTextureFromSurface(renderer, surface.get()));
+    if (!texture) {
+      ReportOnce(std::string("cannot make a texture for text: ") + SDL_GetError());
+      return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    lru_.push_front({text, size, bold, std::move(texture), surface->w, surface->h});
+    index_[key] = lru_.begin();
+    while (lru_.size() > RenderSystem::kTextCacheCapacity) {
+      const Entry& old = lru_.back();
+      index_.erase(KeyOf(old.text, old.size, old.bold));
+      lru_.pop_back();
+    }
+    return &lru_.front();
+  }
+  std::size_t size() const { return lru_.size(); }
+  void Clear() {
+    index_.clear();
+    lru_.clear();
+  }
+
+ private:
+  static std::string KeyOf(const std::string& text, int size, bool bold) {
+    std::string key = text;
+    key += '\0';
+    key += std::to_string(size);
+    key += bold ? 'b' : 'r';
+    return key;
+  }
+  void ReportOnce(const std::string& message) {
+    if (reported_) return;
+    reported_ = true;
+    Log::Error(message);
+  }
+  std::list<Entry> lru_;  // most recently used first
+  std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+  bool reported_ = false;
+};
+
+}  // namespace
+
+struct RenderSystem::Impl {
+  explicit Impl(Engine& e) : engine(e) {}
+  Engine& engine;
+  Fonts fonts;
+  // Destruction runs upwards: text textures, then the renderer, then what it
+  // draws into.
+  std::shared_ptr<NativeWindow> window;
+  sdl::SurfacePtr offscreen;
+  sdl::RendererPtr renderer;
+  TextCache texts;
+  DrawList list;
+  ViewRect view;
+  int targetWidth = 0, targetHeight = 0;
+  bool triedTarget = false;
+
+  // Scratch buffers kept between frames so a frame allocates nothing new.
+  std::vector<DrawVertex> verts;
+  std::vector<std::uint32_t> idx;
+  std::vector<SDL_Vertex> sdlVerts;
+  std::vector<int> sdlIdx;
+  std::vector<Vec2> trailPoints;
+  std::vector<Color> trailColors;
+  std::vector<float> trailWidths;
+  struct WorldItem {
+    std::uint64_t seq;
+    Component* component;
+    int kind;  // 0 sprite, 1 trail, 2 text
+  };
+  std::vector<WorldItem> worldItems;
+
+  bool EnsureTarget();
+  void AddWorld();
+  void AddSprite(const SpriteRenderer& s, const WorldToView& toView);
+  void AddTrail(const TrailRenderer& t, const WorldToView& toView);
+  void AddText(const TextMesh& t, const WorldToView& toView);
+  void Draw(Color background);
+  void WriteScreenshot(const std::string& file);
+  Image Read() const;
+};
+
+bool RenderSystem::Impl::EnsureTarget() {
+  if (renderer) return true;
+  if (triedTarget) return false;
+  triedTarget = true;
+  if (engine.headless()) {
+    const int w = std::max(1, engine.config().width), h = std::max(1, engine.config().height);
+    offscreen.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!offscreen) {
+      Log::Error(std::string("cannot make the offscreen target: ") + SDL_GetError());
+      return false;
+    }
+    renderer.reset(SDL_CreateSoftwareRenderer(offscreen.get()));
+    if (!renderer) {
+      Log::Error(std::string("cannot make the offscreen renderer: ") + SDL_GetError());
+      return false;
+    }
+  } else {
+    auto* ws = engine.FindSystem<WindowSystem>();
+    if (!ws || !ws->ok()) return false;  // the window system has said why
+    window = ws->native();
+    renderer.reset(SDL_CreateRenderer(window->window.get(), -1,
+                                      SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (!renderer)
+      renderer.reset(SDL_CreateRenderer(window->window.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!renderer) {
+      Log::Error(std::string("cannot draw into the window: ") + SDL_GetError());
+      engine.Quit(1);
+      return false;
+    }
+  }
+  return true;
+}
+
+void RenderSystem::Impl::AddSprite(const SpriteRenderer& s, const WorldToView& toView) {
+  const Color c = s.color();
+  if (c.a <= 0) return;
+  const std::vector<Vec2>* points;
+  const std::vector<std::uint32_t>* indices;
+  s.Triangles(points, indices);
+  if (indices->empty()) return;
+  const Affine& m = s.transform().worldMatrix();
+  verts.clear();
+  for (Vec2 p : *points) verts.push_back({toView(m.Apply({p.x, p.y, 0})), c});
+  list.AddTriangles(kWorldLayer, s.sortingOrder, verts, *indices);
+}
+
+void RenderSystem::Impl::AddTrail(const TrailRenderer& t, const WorldToView& toView) {
+  const auto& pts = t.points();
+  const float life = t.time();
+  if (pts.empty() || life <= 0 || t.width <= 0) return;
+  trailPoints.clear();
+  trailColors.clear();
+  trailWidths.clear();
+  auto add = [&](Vec3 world, double at) {
+    const Vec2 p = toView(world);
+    if (!trailPoints.empty()) {
+      const Vec2 d = p - trailPoints.back();
+      if (d.Dot(d) < 1e-6f) return;  // same pixel as the last: no direction
+    }
+    const float age = std::clamp(static_cast<float>((t.headTime() - at) / life), 0.0f, 1.0f);
+    trailPoints.push_back(p);
+    trailColors.push_back(Color::Lerp(t.startColor, t.endColor, age));
+    trailWidths.push_back(t.width * (1.0f - age) * toView.ppu * 0.5f);
+  };
+  add(t.head(), t.headTime());
+  for (auto it = pts.rbegin(); it != pts.rend(); ++it) add(it->position, it->time);
+  const std::size_t n = trailPoints.size();
+  if (n < 2) return;
+  verts.clear();
+  idx.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    // The normal of the mean direction through the point keeps joints closed.
+    const Vec2 a = trailPoints[i == 0 ? 0 : i - 1];
+    const Vec2 b = trailPoints[i + 1 < n ? i + 1 : n - 1];
+    Vec2 d = b - a;
+    const float len = d.Length();
+    d = len > 0 ? d / len : Vec2{1, 0};
+    const Vec2 normal{-d.y, d.x};
+    const Vec2 off = normal * trailWidths[i];
+    verts.push_back({trailPoints[i] + off, trailColors[i]});
+    verts.push_back({trailPoints[i] - off, trailColors[i]});
+  }
+  for (std::uint32_t i = 0; i + 1 < n; ++i) {
+    const std::uint32_t l0 = 2 * i, r0 = l0 + 1, l1 = l0 + 2, r1 = l0 + 3;
+    idx.insert(idx.end(), {l0, r0, l1, r0, r1, l1});
+  }
+  list.AddTriangles(kWorldLayer, t.sortingOrder, verts, idx);
+}
+
+void RenderSystem::Impl::AddText(const TextMesh& t, const WorldToView& toView) {
+  const Color c = t.color();
+  if (t.text.empty() || c.a <= 0) return;
+  const float scale = std::fabs(t.transform().lossyScale().y);
+  const int px = static_cast<int>(std::lround(t.fontSize * scale * toView.ppu));
+  if (px < 1) return;
+  const Vec2 anchor = toView(t.transform().position());
+  std::vector<std::string> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t nl = t.text.find('\n', start);
+    lines.push_back(t.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  const float lineHeight = fonts.Measure(lines.front(), px, t.bold).height;
+  float top = anchor.y + lineHeight * static_cast<float>(lines.size()) * 0.5f;
+  for (const std::string& line : lines) {
+    if (!line.empty()) {
+      const float w = fonts.Measure(line, px, t.bold).width;
+      float left = anchor.x;
+      if (t.alignment == TextAlignment::Center)
+        left -= w * 0.5f;
+      else if (t.alignment == TextAlignment::Right)
+        left -= w;
+      list.AddText(kWorldLayer, t.sortingOrder, {std::round(left), std::round(top)},
+                   TextRun{line, px, t.bold, c});
+    }
+    top -= lineHeight;
+  }
+}
+
+void RenderSystem::Impl::AddWorld() {
+  Camera* camera = Camera::Main();
+  if (!camera) return;
+  const Input& in = engine.input();
+  WorldToView toView;
+  toView.eye = camera->transform().position().xy();
+  toView.ppu = camera->PixelsPerUnit();
+  toView.centre = {static_cast<float>(in.screenWidth()) * 0.5f,
+                   static_cast<float>(in.screenHeight()) * 0.5f};
+  World& world = engine.world();
+  // One pass in creation order across the three kinds; the draw list's stable
+  // sort then puts sorting order first.
+  worldItems.clear();
+  for (auto* s : world.FindObjectsOfType<SpriteRenderer>())
+    worldItems.push_back({s->sequence(), s, 0});
+  for (auto* t : world.FindObjectsOfType<TrailRenderer>())
+    worldItems.push_back({t->sequence(), t, 1});
+  for (auto* t : world.FindObjectsOfType<TextMesh>()) worldItems.push_back({t->sequence(), t, 2});
+  std::sort(worldItems.begin(), worldItems.end(),
+            [](const WorldItem& a, const WorldItem& b) { return a.seq < b.seq; });
+  for (const WorldItem& item : worldItems) {
+    switch (item.kind) {
+      case 0:
+        AddSprite(*static_cast<SpriteRenderer*>(item.component), toView);
+        break;
+      case 1:
+        AddTrail(*static_cast<TrailRenderer*>(item.component), toView);
+        break;
+      default:
+        AddText(*static_cast<TextMesh*>(item.component), toView);
+        break;
+    }
+  }
+}
+
+void RenderSystem::Impl::Draw(Color background) {
+  SDL_Renderer* r = renderer.get();
+  SDL_GetRendererOutputSize(r, &targetWidth, &targetHeight);
+  view = LetterboxView(targetWidth, targetHeight);
+  const Input& in = engine.input();
+  // View pixels of the draw list to target pixels (they differ on high-density
+  // displays, where the window's points are not the renderer's pixels).
+  const float kx = in.screenWidth() > 0
+                       ? static_cast<float>(view.width) / static_cast<float>(in.screenWidth())
+                       : 1;
+  const float ky = in.screenHeight() > 0
+                       ? static_cast<float>(view.height) / static_cast<float>(in.screenHeight())
+                       : 1;
+  const float screenH = static_cast<float>(in.screenHeight());
+  auto toTarget = [&](Vec2 p) {
+    return SDL_FPoint{static_cast<float>(view.x) + p.x * kx,
+                      static_cast<float>(view.y) + (screenH - p.y) * ky};
+  };
+
+  SDL_RenderSetClipRect(r, nullptr);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  const SDL_Rect viewRect{view.x, view.y, view.width, view.height};
+  SDL_SetRenderDrawColor(r, Channel(background.r), Channel(background.g), Channel(background.b),
+                         255);
+  SDL_RenderFillRect(r, &viewRect);
+  // Nothing spills onto the bars.
+  SDL_RenderSetClipRect(r, &viewRect);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+
+  const auto& vs = list.vertices();
+  sdlVerts.resize(vs.size());
+  for (std::size_t i = 0; i < vs.size(); ++i)
+    sdlVerts[i] = SDL_Vertex{toTarget(vs[i].position), ToSdl(vs[i].color), SDL_FPoint{0, 0}};
+  const auto& is = list.indices();
+
+  auto flushTriangles = [&] {
+    if (sdlIdx.empty()) return;
+    SDL_RenderGeometry(r, nullptr, sdlVerts.data(), static_cast<int>(sdlVerts.size()),
+                       sdlIdx.data(), static_cast<int>(sdlIdx.size()));
+    sdlIdx.clear();
+  };
+  sdlIdx.clear();
+  for (const DrawList::Item& item : list.Sorted()) {
+    if (item.kind == DrawList::Kind::Triangles) {
+      // Consecutive triangle items go out in one call.
+      for (std::uint32_t k = 0; k < item.count; ++k)
+        sdlIdx.push_back(static_cast<int>(is[item.first + k]));
+      continue;
+    }
+    flushTriangles();
+    const DrawList::Text& text = list.texts()[item.first];
+    if (text.run.text.empty() || text.run.color.a <= 0) continue;
+    const int size =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(text.run.pixelSize) * ky)));
+    const TextCache::Entry* e = texts.Get(r, fonts, text.run.text, size, text.run.bold);
+    if (!e) continue;
+    const SDL_Color c = ToSdl(text.run.color);
+    SDL_SetTextureColorMod(e->texture.get(), c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(e->texture.get(), c.a);
+    const SDL_FPoint at = toTarget(text.topLeft);
+    const SDL_FRect dst{std::round(at.x), std::round(at.y), static_cast<float>(e->width),
+                        static_cast<float>(e->height)};
+    SDL_RenderCopyF(r, e->texture.get(), nullptr, &dst);
+  }
+  flushTriangles();
+  SDL_RenderFlush(r);
+}
+
+Image RenderSystem::Impl::Read() const {
+  Image img;
+  if (!renderer) return img;
+  if (offscreen) {
+    img.width = offscreen->w;
+    img.height = offscreen->h;
+    img.rgba.resize(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 4);
+    SDL_LockSurface(offscreen.get());
+    for (int y = 0; y < img.height; ++y)
+      std::memcpy(
+          img.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) * 4,
+          static_cast<const Uint8*>(offscreen->pixels) +
+              static_cast<std::ptrdiff_t>(y) * offscreen->pitch,
+          static_cast<std::size_t>(img.width) * 4);
+    SDL_UnlockSurface(offscreen.get());
+    return img;
+  }
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer.get(), &w, &h);
+  img.width = w;
+  img.height = h;
+  img.rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  if (SDL_RenderReadPixels(renderer.get(), nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(),
+                           w * 4) != 0)
+    return {};
+  return img;
+}
+
+void RenderSystem::Impl::WriteScreenshot(const std::string& file) {
+  std::error_code ec;
+  const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  int rc = -1;
+  if (offscreen) {
+    rc = IMG_SavePNG(offscreen.get(), file.c_str());
+  } else {
+    Image img = Read();
+    if (!img.empty()) {
+      sdl::SurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(
+          img.rgba.data(), img.width, img.height, 32, img.width * 4, SDL_PIXELFORMAT_RGBA32));
+      if (s) rc = IMG_SavePNG(s.get(), file.c_str());
+    }
+  }
+  if (rc != 0) Log::Error(file + ": cannot write the screenshot: " + IMG_GetError());
+}
+
+RenderSystem::RenderSystem(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
+  if (engine.headless()) {
+    // Headless, the offscreen target stands in for the window: the view (and so
+    // the screen size of input and cameras) is its letterboxed rectangle.
+    impl_->view = LetterboxView(engine.config().width, engine.config().height);
+    engine.input().SetScreenSize(impl_->view.width, impl_->view.height);
+  }
+}
+
+RenderSystem::~RenderSystem() = default;
+
+DrawList& RenderSystem::drawList() {
+  return impl_->list;
+}
+Fonts& RenderSystem::fonts() {
+  return impl_->fonts;
+}
+ViewRect RenderSystem::viewRect() const {
+  return impl_->view;
+}
+bool RenderSystem::ok() const {
+  return impl_->renderer != nullptr;
+}
+std::size_t RenderSystem::textCacheSize() const {
+  return impl_->texts.size();
+}
+Image RenderSystem::ReadPixels() const {
+  return impl_->Read();
+}
+
+void RenderSystem::OnAnimate(Engine& engine, float deltaTime) {
+  const double now = engine.time().time + static_cast<double>(deltaTime);
+  for (TrailRenderer* t : engine.world().FindObjectsOfType<TrailRenderer>())
+    t->Record(t->transform().position(), now);
+}
+
+void RenderSystem::OnRender(Engine& engine) {
+  RenderFrame(engine);
+}
+
+void RenderSystem::RenderFrame(Engine& engine) {
+  if (!impl_->EnsureTarget()) {
+    impl_->list.Clear();
+    return;
+  }
+  impl_->AddWorld();
+  const Camera* camera = Camera::Main();
+  impl_->Draw(camera ? camera->backgroundColor : Color::Black());
+  if (const Screenshot* shot = engine.ScreenshotDue()) impl_->WriteScreenshot(shot->file);
+  if (impl_->window) SDL_RenderPresent(impl_->renderer.get());
+  impl_->list.Clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/System.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Fonts.h"
+#include "engine/render/Image.h"
+#include "engine/render/Viewport.h"
+
+namespace engine {
+
+class Camera;
+
+// Draws each frame: world items (sprites, trails, world text, by sorting order
+// then creation order) in layer 0 under the main camera, then whatever other
+// systems put in the draw list during their OnRender (the UI, layer 1). Draws
+// into the window, or headless into an offscreen software target of the
+// configured size; writes the PNG screenshots the engine asks for. Added last.
+class RenderSystem final : public System {
+ public:
+  explicit RenderSystem(Engine& engine);
+  ~RenderSystem() override;
+  RenderSystem(const RenderSystem&) = delete;
+  RenderSystem& operator=(const RenderSystem&) = delete;
+
+  // This frame's items; cleared after the frame is drawn.
+  DrawList& drawList();
+  // The fonts every text goes through (opened on first use).
+  Fonts& fonts();
+
+  // Trails record their objects' positions every frame, headless too, so a
+  // screenshot shows the path that led to it.
+  void OnAnimate(Engine& engine, float deltaTime) override;
+  void OnRender(Engine& engine) override;
+
+  // Draws a frame now, whether or not the engine would render this frame
+  // (tests and benchmarks); writes a screenshot if one is due.
+  void RenderFrame(Engine& engine);
+  // The last frame drawn, the whole target (bars included).
+  Image ReadPixels() const;
+  // Where the view sits in the target, in target pixels.
+  ViewRect viewRect() const;
+  // Whether a drawing target exists (false when the window could not be opened).
+  bool ok() const;
+  // Number of cached text textures (bounded).
+  std::size_t textCacheSize() const;
+
+  static constexpr std::size_t kTextCacheCapacity = 256;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,214 @@
+// The window system over SDL's dummy video driver: real SDL windows and events
+// without a display.
+#include "engine/platform/Window.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/Backends.h"
+#include "engine/render/RenderSystem.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using engine::Vec2;
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+struct WindowFixture {
+  explicit WindowFixture(int width = 1000, int height = 960) {
+    engine::EngineConfig c;
+    c.headless = false;
+    c.fixedTime = true;
+    c.width = width;
+    c.height = height;
+    c.contentRoot = content.path();
+    c.quietLog = true;
+    eng = std::make_unique<engine::Engine>(c);
+    // Only the two platform ends, in their frame order: no audio device here.
+    eng->AddSystem(std::make_unique<engine::WindowSystem>(*eng));
+    eng->AddSystem(std::make_unique<engine::RenderSystem>(*eng));
+    window = eng->FindSystem<engine::WindowSystem>();
+  }
+  // Queues events, then runs one frame, which pumps them.
+  void Frame(std::initializer_list<SDL_Event> events) {
+    for (SDL_Event e : events) SDL_PushEvent(&e);
+    eng->RunFrame();
+  }
+  engine::Input& input() { return eng->input(); }
+
+  ScopedEnv driver{"SDL_VIDEODRIVER", "dummy"};
+  testing_support::TempDir content;
+  std::unique_ptr<engine::Engine> eng;
+  engine::WindowSystem* window = nullptr;
+};
+
+SDL_Event Mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.which = which;
+  e.button.x = x;
+  e.button.y = y;
+  return e;
+}
+
+SDL_Event Finger(Uint32 type, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  return e;
+}
+
+SDL_Event KeyPress(SDL_Keycode key) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = key;
+  return e;
+}
+
+SDL_Event WindowEvent(Uint8 what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
+  return e;
+}
+
+TEST(WindowSystem, OpensAWindowWhoseViewIsTheLetterboxedRectangle) {
+  WindowFixture f;
+  ASSERT_NE(f.window, nullptr);
+  ASSERT_TRUE(f.window->ok());
+  EXPECT_EQ(f.window->viewRect(), (engine::ViewRect{230, 0, 540, 960}));
+  EXPECT_EQ(f.input().screenWidth(), 540);
+  EXPECT_EQ(f.input().screenHeight(), 960);
+  // The renderer comes last and draws into this window.
+  f.Frame({});
+  EXPECT_TRUE(f.eng->FindSystem<engine::RenderSystem>()->ok());
+  EXPECT_FALSE(f.eng->quitting());
+}
+
+TEST(WindowSystem, PointerPressesInViewPixelsAndNotOnTheBars) {
+  struct Case {
+    const char* name;
+    SDL_Event event;
+    bool pressed;
+    Vec2 at;
+  };
+  const std::vector<Case> cases = {
+      {"mouse in the view", Mouse(SDL_MOUSEBUTTONDOWN, 500, 100), true, {270.5f, 859.5f}},
+      {"mouse at the view's bottom left", Mouse(SDL_MOUSEBUTTONDOWN, 230, 959), true, {0.5f, 0.5f}},
+      {"mouse on the left bar", Mouse(SDL_MOUSEBUTTONDOWN, 100, 480), false, {}},
+      {"mouse on the right bar", Mouse(SDL_MOUSEBUTTONDOWN, 900, 480), false, {}},
+      {"touch as mouse is left to the finger events",
+       Mouse(SDL_MOUSEBUTTONDOWN, 500, 480, SDL_TOUCH_MOUSEID),
+       false,
+       {}},
+      {"finger in the view", Finger(SDL_FINGERDOWN, 0.5f, 0.25f), true, {270, 720}},
+      {"finger on a bar", Finger(SDL_FINGERDOWN, 0.1f, 0.5f), false, {}},
+  };
+  WindowFixture f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.Frame({c.event});
+    EXPECT_EQ(f.input().GetPointerDown(), c.pressed);
+    if (c.pressed) {
+      EXPECT_FLOAT_EQ(f.input().pointerPosition().x, c.at.x);
+      EXPECT_FLOAT_EQ(f.input().pointerPosition().y, c.at.y);
+    }
+    f.Frame({Mouse(SDL_MOUSEBUTTONUP, 0, 0)});
+    EXPECT_FALSE(f.input().GetPointerHeld());
+  }
+}
+
+TEST(WindowSystem, ArrowKeysPressTheHalvesAndEscapeQuits) {
+  WindowFixture f;
+  f.Frame({KeyPress(SDLK_LEFT)});
+  EXPECT_TRUE(f.input().GetKeyDown(engine::Key::Left));
+  EXPECT_TRUE(f.input().GetPointerDown());
+  EXPECT_EQ(f.input().pointerPosition(), f.input().LeftTapPoint());
+  f.Frame({KeyPress(SDLK_RIGHT)});
+  EXPECT_TRUE(f.input().GetKeyDown(engine::Key::Right));
+  EXPECT_FALSE(f.input().GetKeyDown(engine::Key::Left));
+  EXPECT_EQ(f.input().pointerPosition(), f.input().RightTapPoint());
+  EXPECT_FALSE(f.eng->quitting());
+  f.Frame({KeyPress(SDLK_ESCAPE)});
+  EXPECT_TRUE(f.input().GetKeyDown(engine::Key::Escape));
+  EXPECT_TRUE(f.eng->quitting());
+  EXPECT_EQ(f.eng->exitCode(), 0);
+}
+
+TEST(WindowSystem, ClosingTheWindowQuits) {
+  for (SDL_Event e : {WindowEvent(SDL_WINDOWEVENT_CLOSE), SDL_Event{SDL_QUIT}}) {
+    WindowFixture f;
+    f.Frame({e});
+    EXPECT_TRUE(f.eng->quitting());
+    EXPECT_EQ(f.eng->exitCode(), 0);
+  }
+}
+
+TEST(WindowSystem, FocusLossPausesUntilFocusReturns) {
+  WindowFixture f;
+  f.Frame({WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)});
+  EXPECT_TRUE(f.eng->paused());
+  EXPECT_FALSE(f.window->focused());
+  f.Frame({});
+  EXPECT_FLOAT_EQ(f.eng->time().deltaTime, 0.0f);
+  f.Frame({WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)});
+  EXPECT_FALSE(f.eng->paused());
+  f.Frame({});
+  EXPECT_GT(f.eng->time().deltaTime, 0.0f);
+}
+
+TEST(WindowSystem, ResizeUpdatesTheScreenSizeToTheNewView) {
+  WindowFixture f(540, 960);
+  EXPECT_EQ(f.input().screenWidth(), 540);
+  // Window ids count up over the process; ours is the only one open.
+  SDL_Window* w = nullptr;
+  for (Uint32 id = 1; id < 10000 && !w; ++id) w = SDL_GetWindowFromID(id);
+  ASSERT_NE(w, nullptr);
+  SDL_SetWindowSize(w, 1200, 1000);
+  f.Frame({WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED)});
+  EXPECT_EQ(f.window->viewRect(), engine::LetterboxView(1200, 1000));
+  EXPECT_EQ(f.input().screenWidth(), engine::LetterboxView(1200, 1000).width);
+  EXPECT_EQ(f.input().screenHeight(), 1000);
+}
+
+TEST(WindowSystem, HeadlessEnginesGetTheRendererButNoWindow) {
+  testing_support::HeadlessEngine h;
+  engine::AddEngineSystems(*h.engine);
+  EXPECT_EQ(h.engine->FindSystem<engine::WindowSystem>(), nullptr);
+  EXPECT_NE(h.engine->FindSystem<engine::RenderSystem>(), nullptr);
+}
+
+TEST(WindowSystem, AWindowThatCannotOpenSaysSoAndNamesHeadless) {
+  testing_support::TempDir content, data;
+  testing_support::WriteFile(content / "Scenes/Demo.json", R"({"objects":[]})");
+  ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
+  const auto r = testing_support::RunTapclimb(
+      {"--content", content.path().string(), "--data-dir", data.path().string(), "--frames", "3"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("cannot open a window"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+}
+
+}  // namespace
