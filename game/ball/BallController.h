@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/math/Vector.h"
+#include "game/ball/ReportOnce.h"
 #include "game/core/Element.h"
 
 class BallModel;
@@ -21,7 +22,8 @@ class BallController : public Controller {
 
   void Initialize() override;
   GAME_NO_INITIAL_NOTIFICATION
-  void OnNotification(Enums::EventName eventName, engine::Object* target, const NotificationParams& paramsData) override;
+  void OnNotification(Enums::EventName eventName, engine::Object* target,
+                      const NotificationParams& paramsData) override;
   GAME_NO_LATE_NOTIFICATION
 
   void SetTapMove();
@@ -32,5 +34,8 @@ class BallController : public Controller {
   void OnUpdate() override;
 
  private:
-  engine::TrailRenderer* Trail() const;
+  engine::TrailRenderer* Trail();
+  // Whether start-up ran and found the ball (a missing ball is reported once).
+  bool Ready();
+  ReportOnce report_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/ball/ReportOnce.h"
 #include "game/core/Element.h"
 
 namespace engine {
@@ -20,4 +21,5 @@ class BallView : public View {
 
  private:
   void Contact(engine::GameObject& other);
+  ReportOnce report_;
 };

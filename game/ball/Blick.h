@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/math/Vector.h"
+#include "game/ball/ReportOnce.h"
 #include "game/core/Element.h"
 
 // The tap glint of Infinity mode: a fixed set of glint objects used in turn.
@@ -27,7 +28,11 @@ class BlickController : public Controller {
 
   void Initialize() override;
   GAME_NO_INITIAL_NOTIFICATION
-  void OnNotification(Enums::EventName eventName, engine::Object* target, const NotificationParams& paramsData) override;
+  void OnNotification(Enums::EventName eventName, engine::Object* target,
+                      const NotificationParams& paramsData) override;
   GAME_NO_LATE_NOTIFICATION
   void BlickSet(engine::GameObject* blick, engine::Vec2 posCircle, engine::Vec2 posBlick);
+
+ private:
+  ReportOnce report_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/ball/ReportOnce.h"
 #include "game/core/Element.h"
 
 // Camera follow: climbs with the ball during a run, never down or sideways.
@@ -24,9 +25,13 @@ class CameraController : public Controller {
 
   void Initialize() override;
   GAME_NO_INITIAL_NOTIFICATION
-  void OnNotification(Enums::EventName eventName, engine::Object* target, const NotificationParams& paramsData) override;
+  void OnNotification(Enums::EventName eventName, engine::Object* target,
+                      const NotificationParams& paramsData) override;
   GAME_NO_LATE_NOTIFICATION
 
  protected:
   void OnUpdate() override;
+
+ private:
+  ReportOnce report_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/ball/ReportOnce.h"
 #include "game/core/Element.h"
 
 namespace engine {
@@ -20,6 +21,9 @@ class BallDestroyView : public View {
   // One list per group (direct child of the shatter object) of its pieces' bodies.
   std::vector<std::vector<engine::Handle<engine::RigidBody2D>>> rigbodys;
   void Initialize() override;
+
+ private:
+  ReportOnce report_;
 };
 
 class BallDestroyController : public Controller {
@@ -31,15 +35,25 @@ class BallDestroyController : public Controller {
   void Initialize() override;
   void OnInitialNotification(Enums::EventName eventName, engine::Object* target,
                              const NotificationParams& paramsData) override;
-  void OnNotification(Enums::EventName eventName, engine::Object* target, const NotificationParams& paramsData) override;
+  void OnNotification(Enums::EventName eventName, engine::Object* target,
+                      const NotificationParams& paramsData) override;
   GAME_NO_LATE_NOTIFICATION
   void GameOver();
   // Whether a death sequence is between the death and the end of game over.
-  bool pending() const { return pending_; }
+  bool pending() const { return pendingState_.value; }
 
  private:
   engine::Routine EndGame();
   engine::Routine GameOverCor();
-  engine::GameObject* Particle() const;
-  bool pending_ = false;
+  engine::GameObject* Particle();
+  void Shatter();
+  // Runtime state: a copy starts with no death pending.
+  struct Pending {
+    Pending() = default;
+    Pending(const Pending&) {}
+    Pending& operator=(const Pending&) { return *this; }
+    bool value = false;
+  };
+  Pending pendingState_;
+  ReportOnce report_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/ball/ReportOnce.h"
 #include "game/core/Element.h"
 
 namespace engine {
@@ -20,6 +21,9 @@ class LevelCompleteView : public View {
   engine::Handle<engine::UIText> levelNumber;
   engine::Handle<engine::GameObject> next;
   void Initialize() override;
+
+ private:
+  ReportOnce report_;
 };
 
 class LevelCompleteController : public Controller {
@@ -30,10 +34,16 @@ class LevelCompleteController : public Controller {
 
   void Initialize() override;
   GAME_NO_INITIAL_NOTIFICATION
-  void OnNotification(Enums::EventName eventName, engine::Object* target, const NotificationParams& paramsData) override;
+  void OnNotification(Enums::EventName eventName, engine::Object* target,
+                      const NotificationParams& paramsData) override;
   GAME_NO_LATE_NOTIFICATION
   void GoMenu();
-  void ListOperations(engine::OperationList& ops) override { ops.Add("GoMenu", [this] { GoMenu(); }); }
+  void ListOperations(engine::OperationList& ops) override {
+    ops.Add("GoMenu", [this] { GoMenu(); });
+  }
+
+ private:
+  ReportOnce report_;
 };
 
 class SkipModel : public Model {
@@ -47,6 +57,9 @@ class SkipView : public View {
  public:
   engine::Handle<engine::GameObject> skip;
   void Initialize() override;
+
+ private:
+  ReportOnce report_;
 };
 
 class SkipController : public Controller {
