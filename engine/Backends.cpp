@@ -1,6 +1,7 @@
 #include "engine/Backends.h"
 
 #include "engine/Engine.h"
+#include "engine/ui/UISystem.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
 
@@ -12,6 +13,7 @@ void AddEngineSystems(Engine& engine) {
   // 1. platform window, events and pointer input
   if (!engine.headless()) engine.AddSystem(std::make_unique<WindowSystem>(engine));
   // 2. UI canvas and buttons
+  engine.AddSystem(std::make_unique<UISystem>(engine));
   // 3. physics
   // 4. animators
   // 5. audio

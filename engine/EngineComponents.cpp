@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "engine/ui/UI.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
@@ -9,6 +10,11 @@ namespace engine {
 // Every component type of the engine that scene files may name.
 void RegisterEngineComponents(ComponentRegistry& registry) {
   (void)registry;
+  registry.Register<Canvas>();
+  registry.Register<RectTransform>();
+  registry.Register<UIText>();
+  registry.Register<UIImage>();
+  registry.Register<Button>();
   registry.Register<Camera>();
   registry.Register<SpriteRenderer>();
   registry.Register<TrailRenderer>();

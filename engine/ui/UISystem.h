@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/System.h"
+#include "engine/math/Vector.h"
+#include "engine/render/DrawList.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+class Engine;
+class Fonts;
+class GameObject;
+class World;
+
+// One object of a UI tree as drawn this frame.
+struct UINode {
+  GameObject* object = nullptr;
+  UIPlacement placement;
+  int sortingOrder = 0;  // of its canvas
+};
+
+// Every active object under an active canvas of the live scenes, in draw
+// order: canvases by sorting order (hierarchy order among equals), and within
+// a canvas depth first, parents before children. A canvas nested in another
+// starts a tree of its own.
+std::vector<UINode> CollectUI(const World& world, Vec2 viewSize);
+
+// The UI backend: buttons take presses right after input polling, and the UI
+// of every active canvas goes into the render system's draw list (layer 1,
+// the canvas's sorting order as the order). Layout is recomputed from the
+// current transforms whenever it is needed, so a press sees this frame's rects.
+class UISystem final : public System {
+ public:
+  explicit UISystem(Engine& engine);
+
+  void OnInput(Engine& engine) override;
+  void OnRender(Engine& engine) override;
+
+  // Appends the UI of the live scenes to a draw list (what OnRender does with
+  // the render system's list and fonts).
+  static void Draw(Engine& engine, DrawList& drawList, Fonts& fonts);
+  // The topmost active interactable button containing point, if any.
+  static GameObject* ButtonAt(Engine& engine, Vec2 point);
+  // The screen centre of the first active UI object named name, depth first
+  // over the live scenes; nothing, with error set, when there is none.
+  static std::optional<Vec2> Locate(Engine& engine, const std::string& name, std::string& error);
+
+  static constexpr int kLayer = 1;
+};
+
+}  // namespace engine
