@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/core/Element.h"
+#include "game/levels/LevelSupport.h"
 
 namespace engine {
 class TextMesh;
@@ -32,7 +33,8 @@ class CheckPointController : public Controller {
 
   void Initialize() override;
   GAME_NO_INITIAL_NOTIFICATION
-  void OnNotification(Enums::EventName eventName, engine::Object* target, const NotificationParams& paramsData) override;
+  void OnNotification(Enums::EventName eventName, engine::Object* target,
+                      const NotificationParams& paramsData) override;
   GAME_NO_LATE_NOTIFICATION
 
  protected:
@@ -40,4 +42,8 @@ class CheckPointController : public Controller {
 
  private:
   void PlaceBestScore();
+  // The save record's best score; 0 (with an error logged once) when there is none.
+  std::int32_t BestScore();
+  void HideCelebration();
+  levels_detail::ReportOnce report_;
 };

@@ -27,7 +27,8 @@ class LevelConverter : public Controller {
 
   void Initialize() override;
   GAME_NO_INITIAL_NOTIFICATION
-  void OnNotification(Enums::EventName eventName, engine::Object* target, const NotificationParams& paramsData) override;
+  void OnNotification(Enums::EventName eventName, engine::Object* target,
+                      const NotificationParams& paramsData) override;
   GAME_NO_LATE_NOTIFICATION
 
   // False, with an error logged, when the template cannot be loaded; the lists are then unchanged.
@@ -43,7 +44,8 @@ class LevelConverter : public Controller {
   bool Spawn(std::string* error = nullptr);
   void SetColor();
   void PullLevels();
-  // The level text file written by SetLevelInfo ("Assets/Resources/Levels.txt" under the content root).
+  // The level text file written by SetLevelInfo ("Assets/Resources/Levels.txt" under the content
+  // root).
   std::filesystem::path LevelTextFile() const;
 
   void VisitFields(engine::FieldVisitor& v) override;

@@ -1,3 +1,7 @@
 #include "game/levels/LevelModel.h"
 
-void LevelModel::Initialize() {}
+void LevelModel::Initialize() {
+  lets.clear();
+  levelLetsData.clear();
+  index = 0;
+}

@@ -2,6 +2,7 @@
 
 #include "game/core/Element.h"
 #include "game/levels/LevelData.h"
+#include "game/levels/LevelSupport.h"
 
 namespace engine {
 class RigidBody2D;
@@ -25,4 +26,8 @@ class Movement : public Controller {
  protected:
   void OnStart() override;
   void OnUpdate() override;
+
+ private:
+  void PutBack();
+  levels_detail::ReportOnce report_;
 };

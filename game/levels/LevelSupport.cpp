@@ -1,0 +1,43 @@
+#include "game/levels/LevelSupport.h"
+
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "engine/assets/Template.h"
+
+namespace levels_detail {
+
+void ReportOnce::Error(const std::string& text) {
+  if (std::find(seen_.begin(), seen_.end(), text) != seen_.end()) return;
+  seen_.push_back(text);
+  engine::Log::Error(text);
+}
+
+std::string LevelTemplatePath(std::int32_t levelNumber) {
+  return "Prefabs/Levels/Level" + std::to_string(levelNumber);
+}
+
+engine::GameObject* InstantiateLevelChild(std::int32_t levelNum, std::int32_t index,
+                                          engine::GameObject* parent, std::string& error) {
+  auto& eng = engine::Engine::Get();
+  const std::string path = LevelTemplatePath(levelNum);
+  std::string err;
+  std::shared_ptr<engine::Template> tmpl =
+      levelNum > 0 ? eng.resources().Load<engine::Template>(path, &err) : nullptr;
+  if (!tmpl) {
+    error =
+        "cannot load level template \"" + path + "\"" + (err.empty() ? std::string() : ": " + err);
+    return nullptr;
+  }
+  engine::GameObject* root = tmpl->root();
+  if (index < 0 || static_cast<std::size_t>(index) >= root->childCount()) {
+    error = "level template \"" + path + "\" has no child number " + std::to_string(index) +
+            " (it has " + std::to_string(root->childCount()) + ")";
+    return nullptr;
+  }
+  engine::GameObject* copy = eng.world().Instantiate(*root->child(static_cast<std::size_t>(index)));
+  if (parent) copy->SetParent(parent, true);
+  return copy;
+}
+
+}  // namespace levels_detail

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/GameObject.h"
+
+class App;
+
+namespace levels_detail {
+
+// Run-time state of a component that a template copy must not inherit: a copy
+// starts from a default value.
+template <class T>
+class Fresh {
+ public:
+  Fresh() = default;
+  Fresh(const Fresh&) {}
+  Fresh& operator=(const Fresh&) { return *this; }
+  T value{};
+};
+
+// Errors of a per-frame step: each distinct text is logged once per component,
+// so a broken scene does not flood the log every frame.
+class ReportOnce {
+ public:
+  ReportOnce() = default;
+  ReportOnce(const ReportOnce&) {}
+  ReportOnce& operator=(const ReportOnce&) { return *this; }
+  void Error(const std::string& text);
+
+ private:
+  std::vector<std::string> seen_;
+};
+
+// "Prefabs/Levels/Level" + n.
+std::string LevelTemplatePath(std::int32_t levelNumber);
+
+// Copy of direct child number index of level template levelNum, made a child of
+// parent keeping its world placement. Null with error set when the template or
+// the child is missing.
+engine::GameObject* InstantiateLevelChild(std::int32_t levelNum, std::int32_t index,
+                                          engine::GameObject* parent, std::string& error);
+
+}  // namespace levels_detail
