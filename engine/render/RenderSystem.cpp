@@ -15,6 +15,7 @@
 #include "engine/platform/SdlHandles.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SoftwareRaster.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
@@ -132,6 +133,7 @@ struct RenderSystem::Impl {
   std::vector<DrawVertex> verts;
   std::vector<std::uint32_t> idx;
   std::vector<SDL_Vertex> sdlVerts;
+  std::vector<RasterVertex> rasterVerts;
   std::vector<int> sdlIdx;
   std::vector<Vec2> trailPoints;
   std::vector<Color> trailColors;
@@ -327,28 +329,61 @@ void RenderSystem::Impl::Draw(Color background) {
                       static_cast<float>(view.y) + (screenH - p.y) * ky};
   };
 
-  SDL_RenderSetClipRect(r, nullptr);
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-  SDL_RenderClear(r);
   const SDL_Rect viewRect{view.x, view.y, view.width, view.height};
-  SDL_SetRenderDrawColor(r, Channel(background.r), Channel(background.g), Channel(background.b),
-                         255);
-  SDL_RenderFillRect(r, &viewRect);
+  // Offscreen, triangles go through our span rasteriser straight into the
+  // surface; SDL still draws the text (flushed before each triangle batch so
+  // the order holds).
+  const bool direct = offscreen != nullptr;
+  RasterTarget raster;
+  const RasterRect rasterClip{view.x, view.y, view.x + view.width, view.y + view.height};
+  if (direct) {
+    raster = {static_cast<std::uint8_t*>(offscreen->pixels), offscreen->w, offscreen->h,
+              offscreen->pitch};
+    // The bars (at most two of these four are not empty), then the view.
+    RasterFill(raster, {0, 0, view.x, targetHeight}, 0, 0, 0, 255);
+    RasterFill(raster, {view.x + view.width, 0, targetWidth, targetHeight}, 0, 0, 0, 255);
+    RasterFill(raster, {view.x, 0, view.x + view.width, view.y}, 0, 0, 0, 255);
+    RasterFill(raster, {view.x, view.y + view.height, view.x + view.width, targetHeight}, 0, 0, 0,
+               255);
+    RasterFill(raster, rasterClip, Channel(background.r), Channel(background.g),
+               Channel(background.b), 255);
+  } else {
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    SDL_SetRenderDrawColor(r, Channel(background.r), Channel(background.g), Channel(background.b),
+                           255);
+    SDL_RenderFillRect(r, &viewRect);
+  }
   // Nothing spills onto the bars.
   SDL_RenderSetClipRect(r, &viewRect);
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 
   const auto& vs = list.vertices();
-  sdlVerts.resize(vs.size());
-  for (std::size_t i = 0; i < vs.size(); ++i)
-    sdlVerts[i] = SDL_Vertex{toTarget(vs[i].position), ToSdl(vs[i].color), SDL_FPoint{0, 0}};
+  if (direct) {
+    rasterVerts.resize(vs.size());
+    for (std::size_t i = 0; i < vs.size(); ++i) {
+      const SDL_FPoint p = toTarget(vs[i].position);
+      const SDL_Color c = ToSdl(vs[i].color);
+      rasterVerts[i] = {p.x, p.y, c.r, c.g, c.b, c.a};
+    }
+  } else {
+    sdlVerts.resize(vs.size());
+    for (std::size_t i = 0; i < vs.size(); ++i)
+      sdlVerts[i] = SDL_Vertex{toTarget(vs[i].position), ToSdl(vs[i].color), SDL_FPoint{0, 0}};
+  }
   const auto& is = list.indices();
 
   auto flushTriangles = [&] {
     if (sdlIdx.empty()) return;
-    SDL_RenderGeometry(r, nullptr, sdlVerts.data(), static_cast<int>(sdlVerts.size()),
-                       sdlIdx.data(), static_cast<int>(sdlIdx.size()));
+    if (direct) {
+      SDL_RenderFlush(r);
+      RasterTriangles(raster, rasterClip, rasterVerts.data(), sdlIdx.data(), sdlIdx.size());
+    } else {
+      SDL_RenderGeometry(r, nullptr, sdlVerts.data(), static_cast<int>(sdlVerts.size()),
+                         sdlIdx.data(), static_cast<int>(sdlIdx.size()));
+    }
     sdlIdx.clear();
   };
   sdlIdx.clear();

@@ -43,8 +43,8 @@ float SignedArea(const std::vector<Vec2>& p) {
   return static_cast<float>(sum * 0.5);
 }
 
-// A convex (or centre-visible) outline as a fan around its centre: one extra
-// point, no search, and the triangles all have the outline's winding.
+// A fan around a centre, for outlines that are visible from it (stars): one
+// extra point, and every triangle has the outline's winding.
 void Fan(Vec2 centre, const std::vector<Vec2>& outline, std::vector<Vec2>& points,
          std::vector<std::uint32_t>& indices) {
   const auto n = static_cast<std::uint32_t>(outline.size());
@@ -55,6 +55,32 @@ void Fan(Vec2 centre, const std::vector<Vec2>& outline, std::vector<Vec2>& point
     indices.push_back(0);
     indices.push_back(1 + i);
     indices.push_back(1 + (i + 1) % n);
+  }
+}
+
+// A convex outline as a zigzag strip from its first point (0, 1, n-1, 2, n-2,
+// ...): n-2 triangles that each span the shape, rather than n thin slivers
+// from the centre, which a scanline rasteriser pays for row by row. Every
+// other triangle is flipped to keep one winding.
+void Strip(const std::vector<Vec2>& outline, std::vector<Vec2>& points,
+           std::vector<std::uint32_t>& indices) {
+  const auto n = static_cast<std::uint32_t>(outline.size());
+  if (n < 3) return;
+  const auto base = static_cast<std::uint32_t>(points.size());
+  points.insert(points.end(), outline.begin(), outline.end());
+  std::vector<std::uint32_t> order;
+  order.reserve(n);
+  order.push_back(0);
+  for (std::uint32_t lo = 1, hi = n - 1; lo <= hi;) {
+    order.push_back(lo++);
+    if (lo <= hi) order.push_back(hi--);
+  }
+  for (std::size_t i = 0; i + 2 < order.size(); ++i) {
+    const std::uint32_t a = order[i], b = order[i + 1], c = order[i + 2];
+    if (i % 2 == 0)
+      indices.insert(indices.end(), {base + a, base + b, base + c});
+    else
+      indices.insert(indices.end(), {base + b, base + a, base + c});
   }
 }
 
@@ -189,22 +215,22 @@ void Shape::Tessellate(std::vector<Vec2>& points, std::vector<std::uint32_t>& in
   if (!(std::fabs(half.x) > 0) || !(std::fabs(half.y) > 0)) return;
   switch (kind) {
     case ShapeKind::Circle:
-      Fan({0, 0}, Ring(half, kCircleSegments, 0.5f * kPi), points, indices);
+      Strip(Ring(half, kCircleSegments, 0.5f * kPi), points, indices);
       break;
     case ShapeKind::Box:
       points = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
       indices = {0, 1, 2, 0, 2, 3};
       break;
     case ShapeKind::RoundedBox:
-      Fan({0, 0}, RoundedBoxOutline({std::fabs(half.x), std::fabs(half.y)}, cornerRadius), points,
-          indices);
+      Strip(RoundedBoxOutline({std::fabs(half.x), std::fabs(half.y)}, cornerRadius), points,
+            indices);
       break;
     case ShapeKind::Triangle:
       points = {{-half.x, -half.y}, {half.x, -half.y}, {0, half.y}};
       indices = {0, 1, 2};
       break;
     case ShapeKind::RegularPolygon:
-      if (sides >= 3) Fan({0, 0}, Ring(half, sides, 0.5f * kPi), points, indices);
+      if (sides >= 3) Strip(Ring(half, sides, 0.5f * kPi), points, indices);
       break;
     case ShapeKind::Star: {
       if (this->points < 2) break;
