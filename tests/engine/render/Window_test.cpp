@@ -3,12 +3,14 @@
 #include "engine/platform/Window.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "engine/Backends.h"
 #include "engine/render/RenderSystem.h"
+#include "tests/engine/render/RenderFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -35,8 +37,10 @@ class ScopedEnv {
 };
 
 struct WindowFixture {
-  explicit WindowFixture(int width = 1000, int height = 960) {
+  explicit WindowFixture(int width = 1000, int height = 960,
+                         std::vector<engine::Screenshot> shots = {}) {
     engine::EngineConfig c;
+    c.screenshots = std::move(shots);
     c.headless = false;
     c.fixedTime = true;
     c.width = width;
@@ -105,6 +109,39 @@ TEST(WindowSystem, OpensAWindowWhoseViewIsTheLetterboxedRectangle) {
   f.Frame({});
   EXPECT_TRUE(f.eng->FindSystem<engine::RenderSystem>()->ok());
   EXPECT_FALSE(f.eng->quitting());
+}
+
+TEST(WindowSystem, DrawsIntoTheWindowAndScreenshotsIt) {
+  testing_support::TempDir out;
+  const std::string file = (out / "window.png").string();
+  WindowFixture f(1000, 960, {{1, file}});
+  testing_support::WriteFile(
+      f.content / "Scenes/W.json",
+      std::string(R"({"objects":[)") + render_test::RenderFixture::kCamera + "," +
+          render_test::Sprite("Box", R"("kind":"Box","size":[1,1],"color":"#FF0000")", "[1,0,0]") +
+          "]}");
+  std::string error;
+  ASSERT_TRUE(f.eng->scenes().LoadScene("W", error)) << error;
+  f.Frame({});
+  f.Frame({});
+  SDL_Surface* loaded = IMG_Load(file.c_str());
+  ASSERT_NE(loaded, nullptr) << IMG_GetError();
+  SDL_Surface* img = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(img->w, 1000);
+  EXPECT_EQ(img->h, 960);
+  auto at = [&](int x, int y) {
+    const auto* p = static_cast<const std::uint8_t*>(img->pixels) + y * img->pitch + x * 4;
+    return std::array<std::uint8_t, 4>{p[0], p[1], p[2], p[3]};
+  };
+  using render_test::Near;
+  EXPECT_TRUE(Near(at(100, 480), render_test::Rgba(0)));  // bar
+  EXPECT_TRUE(Near(at(900, 480), render_test::Rgba(0)));  // bar
+  EXPECT_TRUE(Near(at(500, 100), render_test::RenderFixture::kBackground));
+  // One unit right of the view's centre (96 px a unit).
+  EXPECT_TRUE(Near(at(230 + 270 + 96, 480), render_test::Rgba(0xFF0000)));
+  SDL_FreeSurface(img);
 }
 
 TEST(WindowSystem, PointerPressesInViewPixelsAndNotOnTheBars) {
