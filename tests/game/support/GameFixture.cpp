@@ -1,0 +1,178 @@
+#include "tests/game/support/GameFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+
+#include "engine/Backends.h"
+#include "game/GameComponents.h"
+#include "game/analytics/Analytics.h"
+#include "game/core/App.h"
+#include "game/core/ApplicationController.h"
+#include "game/core/ApplicationModel.h"
+#include "game/core/ApplicationView.h"
+
+namespace game_testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void PutLE(std::ofstream& out, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+
+}  // namespace
+
+void WriteWav(const fs::path& file, double seconds, int sampleRate) {
+  fs::create_directories(file.parent_path());
+  const auto frames = static_cast<std::uint32_t>(std::lround(seconds * sampleRate));
+  const std::uint32_t dataBytes = frames * 2;
+  std::ofstream out(file, std::ios::binary);
+  out.write("RIFF", 4);
+  PutLE(out, 36 + dataBytes, 4);
+  out.write("WAVE", 4);
+  out.write("fmt ", 4);
+  PutLE(out, 16, 4);  // chunk size
+  PutLE(out, 1, 2);   // PCM
+  PutLE(out, 1, 2);   // mono
+  PutLE(out, static_cast<std::uint32_t>(sampleRate), 4);
+  PutLE(out, static_cast<std::uint32_t>(sampleRate) * 2, 4);  // byte rate
+  PutLE(out, 2, 2);                                           // block align
+  PutLE(out, 16, 2);                                          // bits per sample
+  out.write("data", 4);
+  PutLE(out, dataBytes, 4);
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    const double s = 0.1 * std::sin(2 * 3.14159265358979 * 440.0 * i / sampleRate);
+    PutLE(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(s * 32767))), 2);
+  }
+}
+
+std::map<std::string, double> DefaultClips() {
+  return {{"Back", 1.0},     {"EndGame", 1.0}, {"InGame", 2.0}, {"InGameInfinity", 2.0},
+          {"NewScore", 1.5}, {"Play", 0.3},    {"Menu", 2.0}};
+}
+
+engine::EngineConfig GameFixture::Config(const GameFixtureOptions& options, const fs::path& trace) {
+  engine::EngineConfig config;
+  config.traceFile = trace.string();
+  config.settings = options.settings;
+  return config;
+}
+
+GameFixture::GameFixture(GameFixtureOptions options)
+    : options_(std::move(options)), h_(Config(options_, traceDir_.path() / "trace.jsonl")) {
+  RegisterGameComponents(h_.engine->registry());
+  engine::AddEngineSystems(*h_.engine);
+}
+
+GameFixture::~GameFixture() = default;
+
+bool GameFixture::Start() {
+  const fs::path source = fs::path(TAPCLIMB_GAME_FIXTURES) / "content";
+  std::error_code ec;
+  fs::copy(source, content(), fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+           ec);
+  if (ec) {
+    ADD_FAILURE() << "cannot copy " << source << " to " << content() << ": " << ec.message();
+    return false;
+  }
+  for (const auto& [name, seconds] : options_.clips)
+    WriteWav(content() / "Sounds" / (name + ".wav"), seconds);
+
+  std::string error;
+  if (!h_.engine->scenes().LoadScene("GameFixture", error)) {
+    ADD_FAILURE() << "the fixture scene does not load: " << error;
+    return false;
+  }
+  if (options_.fakeAds && AdsPlugin::AdsPlugin::Instance) {
+    auto calls = ads_;
+    AdsPlugin::AdsPlugin::Instance->SetProviderMakerForTests(
+        [calls] { return std::make_unique<FakeAdsProvider>(calls); });
+  }
+  ::App* root = app();
+  if (!root || !root->started()) {
+    ADD_FAILURE() << "the fixture's root did not start";
+    return false;
+  }
+  if (options_.expectCleanStart) {
+    const std::vector<std::string> errors = Errors();
+    for (const auto& e : errors) ADD_FAILURE() << "start-up logged an error: " << e;
+    if (!errors.empty()) return false;
+  }
+  return true;
+}
+
+::App* GameFixture::app() {
+  return h_.engine->world().FindObjectOfType<::App>();
+}
+ApplicationModel& GameFixture::model() {
+  return *app()->appModel;
+}
+ApplicationView& GameFixture::view() {
+  return *app()->appView;
+}
+ApplicationController& GameFixture::controller() {
+  return *app()->appController;
+}
+
+void GameFixture::TapAt(float x, float y) {
+  h_.engine->input().Press({x, y});
+  Frames(1);
+}
+
+bool GameFixture::RunUntilAnalyticsReady(int maxFrames) {
+  return RunUntil(
+      [] {
+        AnalyticsController* hub = AnalyticsController::Instance;
+        if (!hub) return false;
+        for (auto& b : hub->analyticsEvents)
+          if (b && b->Ready()) return true;
+        return false;
+      },
+      maxFrames);
+}
+
+std::vector<nlohmann::json> GameFixture::Trace(const std::string& kind) const {
+  std::vector<nlohmann::json> out;
+  for (const std::string& line : testing_support::ReadLines(traceDir_.path() / "trace.jsonl")) {
+    if (line.empty()) continue;
+    nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_discarded()) continue;
+    if (kind.empty() || j.value("ev", "") == kind) out.push_back(std::move(j));
+  }
+  return out;
+}
+
+std::vector<nlohmann::json> GameFixture::TraceSince(std::size_t mark,
+                                                    const std::string& kind) const {
+  std::vector<nlohmann::json> all = Trace();
+  std::vector<nlohmann::json> out;
+  for (std::size_t i = mark; i < all.size(); ++i)
+    if (kind.empty() || all[i].value("ev", "") == kind) out.push_back(all[i]);
+  return out;
+}
+
+std::vector<std::string> GameFixture::LogLines() const {
+  std::vector<std::string> out;
+  for (const auto& j : Trace("log"))
+    out.push_back(j.value("level", "") + ": " + j.value("text", ""));
+  return out;
+}
+
+std::vector<std::string> GameFixture::Errors() const {
+  std::vector<std::string> out;
+  for (const auto& j : Trace("log"))
+    if (j.value("level", "") == "error") out.push_back(j.value("text", ""));
+  return out;
+}
+
+engine::GameObject* GameFixture::Find(const std::string& path) {
+  for (const auto& scene : h_.engine->world().scenes())
+    if (engine::GameObject* obj = scene->FindPath(path)) return obj;
+  return nullptr;
+}
+
+}  // namespace game_testing
