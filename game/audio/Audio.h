@@ -13,6 +13,9 @@ class AudioSource;
 class AudioModel : public Model {
   ENGINE_COMPONENT(AudioModel)
  public:
+  AudioModel() = default;
+  // The loaded clips belong to the original; a copy loads its own at Initialize.
+  AudioModel(const AudioModel& o) : Model(o), mute(o.mute) {}
   struct AudioGO {
     // Parses the clip's name as an Audio value; false when it names none.
     explicit AudioGO(std::shared_ptr<engine::AudioClip> clip);
@@ -25,7 +28,7 @@ class AudioModel : public Model {
 
   void Initialize() override;
   // The clip of the first entry named value, or null (logged once per value).
-  engine::AudioClip* Clip(Enums::Audio value);
+  std::shared_ptr<engine::AudioClip> Clip(Enums::Audio value);
 
  private:
   std::vector<Enums::Audio> reported_;
@@ -38,8 +41,9 @@ class AudioView : public View {
   engine::Handle<engine::AudioSource> audioAddition;
 
   void Initialize() override;
-  void SetClip(engine::AudioClip* clip, bool loop);
-  void SetAddition(engine::AudioClip* clip);
+  // A null clip (missing content) is skipped.
+  void SetClip(std::shared_ptr<engine::AudioClip> clip, bool loop);
+  void SetAddition(std::shared_ptr<engine::AudioClip> clip);
 };
 
 class AudioController : public Controller {
@@ -50,7 +54,8 @@ class AudioController : public Controller {
 
   void Initialize() override;
   GAME_NO_INITIAL_NOTIFICATION
-  void OnNotification(Enums::EventName eventName, engine::Object* target, const NotificationParams& paramsData) override;
+  void OnNotification(Enums::EventName eventName, engine::Object* target,
+                      const NotificationParams& paramsData) override;
   GAME_NO_LATE_NOTIFICATION
 
  protected:

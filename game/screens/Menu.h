@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/render/Shape.h"
 #include "engine/assets/AssetRef.h"
+#include "engine/render/Shape.h"
 #include "game/core/Element.h"
 
 namespace engine {
@@ -57,7 +57,8 @@ class MenuController : public Controller {
 
   void Initialize() override;
   GAME_NO_INITIAL_NOTIFICATION
-  void OnNotification(Enums::EventName eventName, engine::Object* target, const NotificationParams& paramsData) override;
+  void OnNotification(Enums::EventName eventName, engine::Object* target,
+                      const NotificationParams& paramsData) override;
   GAME_NO_LATE_NOTIFICATION
 
   void StartGame();
@@ -65,6 +66,8 @@ class MenuController : public Controller {
   void Change();
   void VolumeTrigger();
   void RateApp();
+  // Whether RateApp opens address: an http or https address with something after "//".
+  static bool IsOpenableUrl(std::string_view address);
   void ListOperations(engine::OperationList& ops) override;
   void VisitFields(engine::FieldVisitor& v) override { ENGINE_FIELD(v, rateUrl); }
 
@@ -74,6 +77,15 @@ class MenuController : public Controller {
  private:
   void SwitchMode(bool toLevel);
   void ClearTrail();
+
+  // Opener processes not yet collected; run-time state, not copied with the component.
+  struct Openers {
+    Openers() = default;
+    Openers(const Openers&) {}
+    Openers& operator=(const Openers&) { return *this; }
+    std::vector<int> pids;
+  };
+  Openers openers_;
 };
 
 // The start-game object's animation completes a mode switch through it.
@@ -82,5 +94,7 @@ class StartGame : public Model {
  public:
   void Initialize() override {}
   void Change();
-  void ListOperations(engine::OperationList& ops) override { ops.Add("Change", [this] { Change(); }); }
+  void ListOperations(engine::OperationList& ops) override {
+    ops.Add("Change", [this] { Change(); });
+  }
 };
