@@ -251,3 +251,25 @@ TEST(SpriteAsset, BadFilesNameTheFileAndTheProblem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every sprite the game ships loads and has something to draw.
+TEST(SpriteAsset, ShippedSpritesLoad) {
+  engine::EngineConfig config;
+  config.contentRoot = TAPCLIMB_CONTENT;
+  testing_support::HeadlessEngine h(config);
+  std::string error;
+  const auto sprites = h.engine->resources().LoadAll<engine::SpriteAsset>("Sprites", &error);
+  EXPECT_TRUE(error.empty()) << error;
+  EXPECT_FALSE(sprites.empty());
+  for (const auto& s : sprites) {
+    SCOPED_TRACE(s->path());
+    std::vector<engine::Vec2> pts;
+    std::vector<std::uint32_t> idx;
+    s->shape.Tessellate(pts, idx);
+    EXPECT_GE(idx.size(), 3u);
+  }
+}
+
+}  // namespace
