@@ -30,6 +30,15 @@ inline void BlendPixel(std::uint8_t* d, unsigned r, unsigned g, unsigned b, unsi
   d[3] = static_cast<std::uint8_t>(a + Div255(d[3] * inv));
 }
 
+// ceil(v) as an int, saturating far outside any target (and NaN to the low
+// end) instead of overflowing the conversion.
+inline int Ceil(float v) {
+  constexpr float kLimit = 1e7f;
+  if (!(v > -kLimit)) return -static_cast<int>(kLimit);
+  if (!(v < kLimit)) return static_cast<int>(kLimit);
+  return static_cast<int>(std::ceil(v));
+}
+
 // One edge in a canonical direction (top to bottom, then left to right), so
 // that the two triangles sharing it compute bit-identical crossings and each
 // pixel along it belongs to exactly one of them.
@@ -57,8 +66,8 @@ void Triangle(const RasterTarget& t, const RasterRect& clip, const RasterVertex&
   if (!(c->y > a->y)) return;  // no height (or NaN)
 
   // Rows whose pixel centres lie in [top, bottom).
-  const int yBegin = std::max(clip.y0, static_cast<int>(std::ceil(a->y - 0.5f)));
-  const int yEnd = std::min(clip.y1, static_cast<int>(std::ceil(c->y - 0.5f)));
+  const int yBegin = std::max(clip.y0, Ceil(a->y - 0.5f));
+  const int yEnd = std::min(clip.y1, Ceil(c->y - 0.5f));
   if (yBegin >= yEnd) return;
 
   const Edge longEdge(*a, *c), upper(*a, *b), lower(*b, *c);
@@ -91,8 +100,8 @@ void Triangle(const RasterTarget& t, const RasterRect& clip, const RasterVertex&
     const float xl = longEdge.At(yc);
     const float xs = yc < b->y ? upper.At(yc) : lower.At(yc);
     const float left = std::min(xl, xs), right = std::max(xl, xs);
-    const int xBegin = std::max(clip.x0, static_cast<int>(std::ceil(left - 0.5f)));
-    const int xEnd = std::min(clip.x1, static_cast<int>(std::ceil(right - 0.5f)));
+    const int xBegin = std::max(clip.x0, Ceil(left - 0.5f));
+    const int xEnd = std::min(clip.x1, Ceil(right - 0.5f));
     if (xBegin >= xEnd) continue;
     std::uint8_t* row = t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch;
     if (uniform) {
@@ -109,10 +118,10 @@ void Triangle(const RasterTarget& t, const RasterRect& clip, const RasterVertex&
     const float fx = static_cast<float>(xBegin) + 0.5f - a->x, fy = yc - a->y;
     int ch[4], step[4];
     for (int k = 0; k < 4; ++k) {
-      ch[k] =
-          static_cast<int>(std::clamp(base[k] + dx[k] * fx + dy[k] * fy, 0.0f, 255.0f) * 65536.0f) +
-          32768;
-      step[k] = static_cast<int>(dx[k] * 65536.0f);
+      const float v = base[k] + dx[k] * fx + dy[k] * fy;
+      ch[k] = static_cast<int>((v > 0 ? std::min(v, 255.0f) : 0.0f) * 65536.0f) + 32768;
+      // A steeper step only occurs across spans of at most one pixel.
+      step[k] = static_cast<int>(std::clamp(dx[k], -255.0f, 255.0f) * 65536.0f);
     }
     for (int x = xBegin; x < xEnd; ++x) {
       const unsigned va = static_cast<unsigned>(std::clamp(ch[3] >> 16, 0, 255));

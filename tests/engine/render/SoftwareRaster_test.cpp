@@ -134,4 +134,20 @@ TEST(SoftwareRaster, ClipsAndInterpolatesColours) {
   EXPECT_LT(c.at(50, 80)[2], c.at(149, 80)[2]);
 }
 
+TEST(SoftwareRaster, ExtremeCoordinatesStayInsideTheTarget) {
+  const float nan = std::nanf("");
+  const std::vector<RasterVertex> verts = {
+      {-1e9f, -1e9f, 0, 255, 0, 255}, {1e9f, -1e9f, 0, 255, 0, 255}, {0, 1e9f, 0, 255, 0, 200},
+      {nan, 10, 255, 0, 0, 255},      {50, nan, 255, 0, 0, 255},     {60, 70, 255, 0, 0, 255}};
+  const std::vector<int> idx = {3, 4, 5, 0, 1, 2};
+  Canvas c;
+  engine::RasterTriangles(c.target(), {0, 0, kW, kH}, verts.data(), idx.data(), idx.size());
+  // The giant triangle covers the whole canvas; the NaN one draws nothing.
+  for (int y = 0; y < kH; y += 13)
+    for (int x = 0; x < kW; x += 11) {
+      EXPECT_EQ(c.at(x, y)[0], 0) << x << "," << y;
+      EXPECT_GT(c.at(x, y)[1], 150) << x << "," << y;
+    }
+}
+
 }  // namespace
