@@ -1,6 +1,8 @@
 #include "engine/Backends.h"
 
 #include "engine/Engine.h"
+#include "engine/anim/AnimationSystem.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/ui/UISystem.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
@@ -16,7 +18,9 @@ void AddEngineSystems(Engine& engine) {
   engine.AddSystem(std::make_unique<UISystem>(engine));
   // 3. physics
   // 4. animators
+  engine.AddSystem(std::make_unique<AnimationSystem>());
   // 5. audio
+  engine.AddSystem(std::make_unique<AudioSystem>(engine));
   // 6. rendering and screenshots
   engine.AddSystem(std::make_unique<RenderSystem>(engine));
 }

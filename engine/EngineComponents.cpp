@@ -1,4 +1,6 @@
 #include "engine/Engine.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/ui/UI.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
@@ -10,6 +12,8 @@ namespace engine {
 // Every component type of the engine that scene files may name.
 void RegisterEngineComponents(ComponentRegistry& registry) {
   (void)registry;
+  registry.Register<Animator>();
+  registry.Register<AudioSource>();
   registry.Register<Canvas>();
   registry.Register<RectTransform>();
   registry.Register<UIText>();

@@ -1,0 +1,91 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/audio/AudioSource.h"
+
+namespace engine {
+
+namespace {
+
+void SDLCALL MixCallback(void* user, Uint8* stream, int len) {
+  static_cast<Mixer*>(user)->Mix(
+      reinterpret_cast<float*>(stream),
+      static_cast<std::size_t>(len) / (sizeof(float) * AudioFormat::kChannels));
+}
+
+}  // namespace
+
+// The SDL audio subsystem and one open device; closing waits for the callback.
+struct AudioSystem::Device {
+  SDL_AudioDeviceID id = 0;
+  bool paused = false;
+  Device() = default;
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+  ~Device() {
+    if (id) SDL_CloseAudioDevice(id);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+};
+
+AudioSystem::AudioSystem(Engine& engine) {
+  if (engine.headless()) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Log::Error(std::string("audio is off: SDL audio does not start (") + SDL_GetError() +
+               "); the game runs silent");
+    return;
+  }
+  auto device = std::make_unique<Device>();
+  SDL_AudioSpec want{};
+  want.freq = AudioFormat::kSampleRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = AudioFormat::kChannels;
+  want.samples = 512;  // about 10 ms
+  want.callback = MixCallback;
+  want.userdata = &mixer_;
+  SDL_AudioSpec have{};
+  // No allowed changes: SDL converts to whatever the hardware wants.
+  device->id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device->id == 0) {
+    Log::Error(std::string("audio is off: no audio device opens (") + SDL_GetError() +
+               "); the game runs silent");
+    return;  // the device's destructor quits the subsystem again
+  }
+  SDL_PauseAudioDevice(device->id, 0);
+  device_ = std::move(device);
+}
+
+AudioSystem::~AudioSystem() = default;
+
+void AudioSystem::OnFrameEnd(Engine& engine) {
+  // Fields a frame's steps may have set directly.
+  settings_.clear();
+  for (AudioSource* s : engine.world().FindObjectsOfType<AudioSource>()) {
+    if (!s->voice_) continue;
+    if (s->voiceClip_ != s->clip.get()) {
+      mixer_.SetClip(s->voice_, s->clip.shared());
+      s->voiceClip_ = s->clip.get();
+    }
+    settings_.push_back({s->voice_, s->loop, s->volume});
+  }
+  mixer_.Update(settings_);
+
+  if (device_) {
+    // A window without focus pauses the game; the sound pauses with it.
+    if (engine.paused() != device_->paused) {
+      device_->paused = engine.paused();
+      SDL_PauseAudioDevice(device_->id, device_->paused ? 1 : 0);
+    }
+    return;
+  }
+  carry_ += static_cast<double>(engine.time().deltaTime) * AudioFormat::kSampleRate;
+  const double whole = std::floor(carry_ + 1e-6);
+  carry_ = std::max(0.0, carry_ - whole);
+  if (whole > 0) mixer_.Advance(static_cast<std::size_t>(whole));
+}
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/System.h"
+#include "engine/audio/Mixer.h"
+
+namespace engine {
+
+// Mixes the playing sources of active objects. In a window it opens an audio
+// device (float32 stereo, 48 kHz) whose callback runs the mixer on SDL's audio
+// thread; headless, or when no device opens, a null device moves play positions
+// on by each frame's game time instead.
+class AudioSystem final : public System {
+ public:
+  explicit AudioSystem(Engine& engine);
+  ~AudioSystem() override;
+  AudioSystem(const AudioSystem&) = delete;
+  AudioSystem& operator=(const AudioSystem&) = delete;
+
+  Mixer& mixer() { return mixer_; }
+  bool deviceOpen() const { return device_ != nullptr; }
+
+  // Pushes source settings (loop, volume, clip) to the mixer; the null device
+  // then advances by the frame's game time.
+  void OnFrameEnd(Engine& engine) override;
+
+ private:
+  struct Device;
+  Mixer mixer_;
+  // After the mixer: the device closes (and its callback stops) first.
+  std::unique_ptr<Device> device_;
+  double carry_ = 0;  // fraction of an audio frame not yet advanced
+  std::vector<Mixer::VoiceSettings> settings_;
+};
+
+}  // namespace engine
