@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 
@@ -22,7 +23,9 @@ Mixer::VoiceId AudioSource::Voice(Mixer& m) {
 }
 
 void AudioSource::Play() {
-  if (!gameObject() || !gameObject()->activeInHierarchy()) return;
+  // Only live objects sound: not inactive ones, nor templates outside the world.
+  const GameObject* o = gameObject();
+  if (!o || !o->activeInHierarchy() || !o->scene() || !o->scene()->isLive()) return;
   Mixer* m = FindMixer();
   if (!m) {
     startedWithoutMixer_ = clip && clip->frames() > 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine/assets/Template.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Mixer.h"
@@ -277,6 +278,21 @@ TEST_F(NullDevice, SceneSourcesLoadTheirClipAndPlayOnAwake) {
   EXPECT_TRUE(s->isPlaying());
   h.Frames(45);
   EXPECT_DOUBLE_EQ(s->time(), 0.25);
+}
+
+TEST_F(NullDevice, ATemplateIsSilentAndItsCopyPlaysOnAwake) {
+  h.AddContent("Sounds/Tone.wav", WavBytes(48000, 2, 4800, [](int, int) { return 0.2f; }));
+  h.AddContent("Prefabs/Jingle.json", R"({"name": "Jingle", "components": [
+      {"type": "AudioSource", "clip": "Sounds/Tone"}]})");
+  std::string error;
+  auto t = h.engine->resources().Load<engine::Template>("Prefabs/Jingle", &error);
+  ASSERT_TRUE(t) << error;
+  auto* original = t->root()->GetComponent<AudioSource>();
+  original->Play();
+  EXPECT_FALSE(original->isPlaying()) << "a template is outside the world";
+  auto* copy = h.world().Instantiate(*t->root())->GetComponent<AudioSource>();
+  EXPECT_TRUE(copy->isPlaying());
+  EXPECT_EQ(audio->mixer().voiceCount(), 1u);
 }
 
 TEST_F(NullDevice, ANewClipStopsTheSourceAndDestroyingItFreesItsVoice) {
