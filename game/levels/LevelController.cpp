@@ -188,9 +188,15 @@ void LevelController::OnNotification(Enums::EventName eventName, engine::Object*
     converter->LoadInfinityLevel();
 }
 
-bool LevelController::SetLetComponents(engine::GameObject*, const LetData&, std::string* error) {
-  const std::string text = "LevelController.SetLetComponents: not available yet";
-  engine::Log::Error(text);
-  if (error) *error = text;
+bool LevelController::SetLetComponents(engine::GameObject* obj, const LetData& data,
+                                       std::string* error) {
+  ::App* app = App();
+  LevelView* levelView = app && app->appView ? app->appView->levelView : nullptr;
+  std::string err = "LevelController.SetLetComponents: no LevelView in the view composite";
+  if (levelView && levels_detail::ApplyLetData(obj, data, levelView->gameObject(),
+                                               "LevelController.SetLetComponents", err))
+    return true;
+  engine::Log::Error(err);
+  if (error) *error = err;
   return false;
 }

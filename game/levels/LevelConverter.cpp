@@ -1,6 +1,12 @@
 #include "game/levels/LevelConverter.h"
 
+#include <algorithm>
+#include <fstream>
+
+#include "engine/anim/Animator.h"
 #include "engine/assets/Template.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/JsonFields.h"
 #include "game/core/App.h"
 #include "game/core/ApplicationModel.h"
 #include "game/levels/LevelModel.h"
@@ -187,39 +193,177 @@ void LevelConverter::VisitFields(engine::FieldVisitor& v) {
 // --- authoring ---
 
 namespace {
-bool NotYet(const char* command, std::string* error) {
-  const std::string text = std::string("LevelConverter.") + command + ": not available yet";
+
+bool Fail(const std::string& text, std::string* error) {
   engine::Log::Error(text);
   if (error) *error = text;
   return false;
 }
+
+// One obstacle of the named kind, from its single-obstacle template.
+engine::GameObject* InstantiateKind(Enums::LetType type, const char* caller, std::string* error) {
+  const std::string path = "Prefabs/" + Enums::Name(type);
+  std::string err;
+  auto tmpl = engine::Engine::Get().resources().Load<engine::Template>(path, &err);
+  if (!tmpl) {
+    Fail(std::string("LevelConverter.") + caller + ": cannot load obstacle template \"" + path +
+             "\": " + err,
+         error);
+    return nullptr;
+  }
+  return engine::Engine::Get().world().Instantiate(*tmpl->root());
+}
+
+void ColourPartsBelow(engine::GameObject* obj, const engine::Color& c, int generations) {
+  if (generations == 0) return;
+  for (engine::GameObject* child : obj->children()) {
+    if (auto* sr = child->GetComponent<engine::SpriteRenderer>()) sr->SetColor(c);
+    ColourPartsBelow(child, c, generations - 1);
+  }
+}
+
 }  // namespace
 
 bool LevelConverter::SetLevel(std::string* error) {
-  return NotYet("SetLevel", error);
+  if (!Level)
+    return Fail(
+        "LevelConverter.SetLevel: the scene reference Level (the level container) is not set",
+        error);
+  Lets captured;
+  for (engine::GameObject* child : Level->children()) {
+    const std::string where = "LevelConverter.SetLevel: obstacle \"" + child->name() + "\"";
+    LetData d;
+    std::optional<Enums::LetType> type = Enums::Parse<Enums::LetType>(child->tag());
+    if (!type)
+      return Fail(where + " has the tag \"" + child->tag() + "\", which names no obstacle kind",
+                  error);
+    d.type = *type;
+    auto* animator = child->GetComponent<engine::Animator>();
+    if (!animator || animator->controllerName().empty())
+      return Fail(where + " has no Animator with an animation controller", error);
+    d.animatorController = animator->controllerName();
+    d.pos = child->transform().position();
+    d.rot = child->transform().rotation();
+    d.scale = child->transform().localScale();
+    auto* sr = child->GetComponentInTree<engine::SpriteRenderer>();
+    if (!sr) return Fail(where + " has no SpriteRenderer on it or below it", error);
+    d.color = sr->color();
+    captured.letDataList.push_back(d);
+  }
+  SortByHeight(captured.letDataList);
+  return SetLevelInfo(engine::ToJsonText(captured), error);
 }
-bool LevelConverter::SetLevelInfo(const std::string&, std::string* error) {
-  return NotYet("SetLevelInfo", error);
+
+bool LevelConverter::SetLevelInfo(const std::string& levelInfo, std::string* error) {
+  if (levelJSON.size() < static_cast<std::size_t>(std::max(levelNumber, 0))) {
+    levelJSON.push_back(levelInfo);
+  } else if (levelNumber < 1) {
+    return Fail(
+        "LevelConverter.SetLevelInfo: level number " + std::to_string(levelNumber) + " is below 1",
+        error);
+  } else {
+    levelJSON[static_cast<std::size_t>(levelNumber - 1)] = levelInfo;
+  }
+  const std::filesystem::path file = LevelTextFile();
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  for (const std::string& line : levelJSON) out << line << '\n';
+  out.close();
+  if (!out) return Fail("LevelConverter.SetLevelInfo: cannot write " + file.string(), error);
+  return true;
 }
+
 std::optional<std::string> LevelConverter::LoadLevelInfo(std::string* error) {
-  NotYet("LoadLevelInfo", error);
-  return std::nullopt;
+  if (levelNumber > 5) levelNumber = ((levelNumber - 6) % 5) + 1;
+  if (levelNumber < 1 || static_cast<std::size_t>(levelNumber) > levelJSON.size()) {
+    Fail("LevelConverter.LoadLevelInfo: index error: level " + std::to_string(levelNumber) +
+             " is not in the level list (" + std::to_string(levelJSON.size()) + " entries)",
+         error);
+    return std::nullopt;
+  }
+  return levelJSON[static_cast<std::size_t>(levelNumber - 1)];
 }
+
 bool LevelConverter::SpawnLevel(std::string* error) {
-  return NotYet("SpawnLevel", error);
+  std::optional<std::string> text = LoadLevelInfo(error);
+  if (!text) return false;
+  Lets parsed;
+  std::string err;
+  if (!engine::FromJsonText(*text, parsed, err))
+    return Fail("LevelConverter.SpawnLevel: level " + std::to_string(levelNumber) +
+                    " is not valid level text: " + err,
+                error);
+  lets = parsed;
+  for (const LetData& d : lets.letDataList) {
+    engine::GameObject* obj = InstantiateKind(d.type, "SpawnLevel", error);
+    if (!obj) return false;
+    if (!SetLetComponents(obj, d, error)) return false;
+  }
+  return true;
 }
-bool LevelConverter::SetLetComponents(engine::GameObject*, const LetData&, std::string* error) {
-  return NotYet("SetLetComponents", error);
+
+bool LevelConverter::SetLetComponents(engine::GameObject* obj, const LetData& data,
+                                      std::string* error) {
+  if (!Level)
+    return Fail(
+        "LevelConverter.SetLetComponents: the scene reference Level (the level container) is not "
+        "set",
+        error);
+  std::string err;
+  if (!levels_detail::ApplyLetData(obj, data, Level.get(), "LevelConverter.SetLetComponents", err))
+    return Fail(err, error);
+  return true;
 }
+
 bool LevelConverter::Spawn(std::string* error) {
-  return NotYet("Spawn", error);
+  engine::GameObject* obj = InstantiateKind(letType, "Spawn", error);
+  if (!obj) return false;
+  RectangeGO = obj;
+  auto* animator = obj->GetComponent<engine::Animator>();
+  if (!animator)
+    return Fail("LevelConverter.Spawn: obstacle \"" + obj->name() + "\" has no Animator", error);
+  std::string err;
+  auto neutral = engine::Engine::Get().resources().Load<engine::AnimatorController>(
+      "Animation/Let/LetEmpty", &err);
+  if (!neutral)
+    engine::Log::Error(
+        "LevelConverter.Spawn: no animation controller \"Animation/Let/LetEmpty\": " + err);
+  animator->SetController(neutral);
+  for (engine::GameObject* part : obj->children()) {
+    auto* sr = part->GetComponent<engine::SpriteRenderer>();
+    if (!sr)
+      return Fail("LevelConverter.Spawn: part \"" + part->name() + "\" of obstacle \"" +
+                      obj->name() + "\" has no SpriteRenderer",
+                  error);
+    sr->SetColor(color);
+  }
+  if (!Level)
+    return Fail("LevelConverter.Spawn: the scene reference Level (the level container) is not set",
+                error);
+  obj->SetParent(Level.get(), true);
+  return true;
 }
+
 void LevelConverter::SetColor() {
-  NotYet("SetColor", nullptr);
+  if (!levelRef) {
+    engine::Log::Error(
+        "LevelConverter.SetColor: the scene reference levelRef (the reference level) is not set");
+    return;
+  }
+  ColourPartsBelow(levelRef.get(), colorLevel, 3);
 }
+
 void LevelConverter::PullLevels() {
-  NotYet("PullLevels", nullptr);
+  auto& eng = engine::Engine::Get();
+  for (std::int32_t n = 1; n <= kLevelCount; ++n) {
+    std::shared_ptr<engine::Template> tmpl = LoadTemplate(n, "PullLevels");
+    if (!tmpl) continue;
+    engine::GameObject* copy = eng.world().Instantiate(*tmpl->root());
+    copy->transform().SetPosition({6.0f * static_cast<float>(n), 0, 0});
+  }
 }
+
 std::filesystem::path LevelConverter::LevelTextFile() const {
   return engine::Engine::Get().resources().root() / "Assets" / "Resources" / "Levels.txt";
 }

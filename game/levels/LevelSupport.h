@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/scene/GameObject.h"
+#include "game/levels/LevelData.h"
 
 class App;
 
@@ -42,5 +43,12 @@ std::string LevelTemplatePath(std::int32_t levelNumber);
 // the child is missing.
 engine::GameObject* InstantiateLevelChild(std::int32_t levelNum, std::int32_t index,
                                           engine::GameObject* parent, std::string& error);
+
+// Applies one level-text record to an obstacle object: world placement, animation
+// controller, parent (keeping the world placement) and the colour of its parts.
+// False with error set when the object lacks an animator or a part lacks a
+// sprite renderer (the steps before that point stay done).
+bool ApplyLetData(engine::GameObject* obj, const LetData& data, engine::GameObject* parent,
+                  const char* caller, std::string& error);
 
 }  // namespace levels_detail

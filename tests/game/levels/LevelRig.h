@@ -163,6 +163,7 @@ class LevelRig {
     c.levelController->Initialize();
   }
 
+  void AddContent(const std::string& path, const std::string& text) { h_.AddContent(path, text); }
   engine::World& world() { return h_.world(); }
   engine::Engine& engine() { return *h_.engine; }
   void Frames(int n) { h_.Frames(n); }

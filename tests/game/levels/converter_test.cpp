@@ -282,14 +282,3 @@ TEST(LevelConverterEvents, InitializeLoadsTheSavedLevelAndLeavesTheSaveUnwrapped
   EXPECT_EQ(rig.save().saveObject.level, 21);
   EXPECT_EQ(Heights(rig.model().levelLetsData), (std::vector<float>{11}));
 }
-
-TEST(LevelConverterAuthoring, CommandsOfTheLaterToolSayTheyAreNotAvailable) {
-  LevelRig rig;
-  rig.Load();
-  std::string error;
-  EXPECT_FALSE(rig.converter().SetLevel(&error));
-  EXPECT_NE(error.find("not available yet"), std::string::npos);
-  EXPECT_FALSE(rig.converter().LoadLevelInfo(&error).has_value());
-  EXPECT_FALSE(rig.streamer().SetLetComponents(nullptr, LetData{}, &error));
-  EXPECT_NE(error.find("not available yet"), std::string::npos);
-}
