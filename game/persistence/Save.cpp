@@ -49,8 +49,9 @@ void SaveController::Initialize() {
     // A broken record would break every later start (level 0 has no template):
     // keep the text for inspection and start over from the first-run record.
     prefs.SetString(kCorruptKey, *text);
-    engine::Log::Error(std::string("SaveController: the record under preference \"") + kKey +
-                       "\" is not valid (" + error + "); kept under \"" + kCorruptKey +
+    engine::Log::Error("SaveController: " + prefs.file().string() +
+                       ": the record under preference \"" + kKey + "\" is not valid (" + error +
+                       "); kept under \"" + kCorruptKey +
                        "\", starting from level 1 and best score 0");
     model->saveObject = SaveModel::SaveObject{};
     RewriteSave();

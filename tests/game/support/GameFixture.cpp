@@ -55,6 +55,36 @@ std::map<std::string, double> DefaultClips() {
           {"NewScore", 1.5}, {"Play", 0.3},    {"Menu", 2.0}};
 }
 
+nlohmann::ordered_json* SceneNode(nlohmann::ordered_json& scene, const std::string& path) {
+  nlohmann::ordered_json* list = &scene["objects"];
+  nlohmann::ordered_json* found = nullptr;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t slash = path.find('/', start);
+    const std::string name =
+        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    found = nullptr;
+    if (list && list->is_array())
+      for (auto& n : *list)
+        if (n.value("name", "") == name) {
+          found = &n;
+          break;
+        }
+    if (!found) return nullptr;
+    if (slash == std::string::npos) break;
+    list = found->contains("children") ? &(*found)["children"] : nullptr;
+    start = slash + 1;
+  }
+  return found;
+}
+
+nlohmann::ordered_json* SceneComponent(nlohmann::ordered_json& node, const std::string& type) {
+  if (!node.contains("components")) return nullptr;
+  for (auto& c : node["components"])
+    if (c.value("type", "") == type) return &c;
+  return nullptr;
+}
+
 engine::EngineConfig GameFixture::Config(const GameFixtureOptions& options, const fs::path& trace) {
   engine::EngineConfig config;
   config.traceFile = trace.string();
@@ -79,6 +109,12 @@ bool GameFixture::Start() {
     ADD_FAILURE() << "cannot copy " << source << " to " << content() << ": " << ec.message();
     return false;
   }
+  if (options_.editScene) {
+    const fs::path file = content() / "Scenes" / "GameFixture.json";
+    nlohmann::ordered_json scene = nlohmann::ordered_json::parse(testing_support::ReadFile(file));
+    options_.editScene(scene);
+    testing_support::WriteFile(file, scene.dump(1));
+  }
   for (const auto& [name, seconds] : options_.clips)
     WriteWav(content() / "Sounds" / (name + ".wav"), seconds);
 
@@ -93,7 +129,7 @@ bool GameFixture::Start() {
         [calls] { return std::make_unique<FakeAdsProvider>(calls); });
   }
   ::App* root = app();
-  if (!root || !root->started()) {
+  if (options_.expectCleanStart && (!root || !root->started())) {
     ADD_FAILURE() << "the fixture's root did not start";
     return false;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -17,6 +18,11 @@ class ApplicationView;
 class ApplicationController;
 
 namespace game_testing {
+
+// The node at path ("App/Views/Sound") in a scene document, or null.
+nlohmann::ordered_json* SceneNode(nlohmann::ordered_json& scene, const std::string& path);
+// The component of a type on a scene document node, or null.
+nlohmann::ordered_json* SceneComponent(nlohmann::ordered_json& node, const std::string& type);
 
 // A 16-bit mono PCM WAV of the given length: a quiet tone, so that a mixer that
 // skips silence still has something to play.
@@ -63,7 +69,10 @@ struct GameFixtureOptions {
   // Replace the facade's provider by a FakeAdsProvider (ready after the first frame).
   bool fakeAds = true;
   std::map<std::string, std::string> settings;
-  // Start fails the test when start-up logs an error; off for deliberately broken content.
+  // Edits the scene document before it is loaded (a broken or varied fixture).
+  std::function<void(nlohmann::ordered_json& scene)> editScene;
+  // Start fails the test when start-up logs an error or the root does not start;
+  // off for deliberately broken content.
   bool expectCleanStart = true;
 };
 
@@ -83,7 +92,9 @@ class GameFixture {
   GameFixture& operator=(const GameFixture&) = delete;
 
   // Loads the scene; false (with a test failure and the reason) when it does not
-  // start: a load error or an error logged during start-up.
+  // start: a load error, or (unless expectCleanStart is off) a root that did not
+  // start or an error logged during start-up. One fixture at a time: the engine's
+  // service entry point is process-wide.
   bool Start();
 
   engine::Engine& engine() { return *h_.engine; }
@@ -123,6 +134,12 @@ class GameFixture {
 
   const AdsCalls& ads() const { return *ads_; }
   engine::GameObject* Find(const std::string& path);
+  // A component on the object at path, or null.
+  template <class T>
+  T* Get(const std::string& path) {
+    engine::GameObject* obj = Find(path);
+    return obj ? obj->GetComponent<T>() : nullptr;
+  }
 
  private:
   static engine::EngineConfig Config(const GameFixtureOptions& options,
