@@ -68,17 +68,20 @@ void BlickController::BlickSet(engine::GameObject* blick, engine::Vec2 posCircle
   else
     report_.Error("BlickController: glint \"" + blick->name() + "\" has no animator");
   blick->transform().SetPosition({posBlick.x, posBlick.y, 0});
+  // Turned before the circle is placed: turning afterwards would swing the circle
+  // about the glint, away from the pressed point, at each glint's first use.
+  blick->transform().SetRotation(Turn(engine::Engine::Get().random().Value()));
   if (engine::GameObject* circle = blick->FindChild("Circle"))
     circle->transform().SetPosition({posCircle.x, posCircle.y, 0});
   else
     report_.Error("BlickController: glint \"" + blick->name() + "\" has no child \"Circle\"");
-  // (0, 0, r, 0) normalised is the half turn about z for every r > 0; r = 0
-  // would be no turn at all, so that draw gets the half turn as well. The draw
-  // is kept so that the random stream stays the same for everything after it.
-  const float r = engine::Engine::Get().random().Value();
-  const engine::Quat turn =
-      r > 0 ? engine::Quat{0, 0, r, 0}.Normalized() : engine::Quat{0, 0, 1, 0};
-  blick->transform().SetRotation(turn);
   model->index += 1;
   if (model->index > static_cast<std::int32_t>(view->blick.size()) - 1) model->index = 0;
+}
+
+engine::Quat BlickController::Turn(float r) {
+  // (0, 0, r, 0) normalised is the half turn about z for every r > 0; r = 0
+  // would be no turn at all, so that draw gets the half turn as well. The caller
+  // still draws r, so the random stream stays the same for everything after it.
+  return r > 0 ? engine::Quat{0, 0, r, 0}.Normalized() : engine::Quat{0, 0, 1, 0};
 }

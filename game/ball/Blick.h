@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/math/Quaternion.h"
 #include "engine/math/Vector.h"
 #include "game/ball/ReportOnce.h"
 #include "game/core/Element.h"
@@ -32,6 +33,8 @@ class BlickController : public Controller {
                       const NotificationParams& paramsData) override;
   GAME_NO_LATE_NOTIFICATION
   void BlickSet(engine::GameObject* blick, engine::Vec2 posCircle, engine::Vec2 posBlick);
+  // The glint's turn for a draw r from [0, 1]: always the half turn about z.
+  static engine::Quat Turn(float r);
 
  private:
   ReportOnce report_;
