@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/ui/UISystem.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
@@ -17,6 +18,7 @@ void AddEngineSystems(Engine& engine) {
   // 2. UI canvas and buttons
   engine.AddSystem(std::make_unique<UISystem>(engine));
   // 3. physics
+  engine.AddSystem(std::make_unique<PhysicsSystem>());
   // 4. animators
   engine.AddSystem(std::make_unique<AnimationSystem>());
   // 5. audio

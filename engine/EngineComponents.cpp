@@ -1,6 +1,8 @@
 #include "engine/Engine.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/RigidBody2D.h"
 #include "engine/ui/UI.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
@@ -14,6 +16,10 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   (void)registry;
   registry.Register<Animator>();
   registry.Register<AudioSource>();
+  registry.Register<RigidBody2D>();
+  registry.Register<CircleCollider2D>();
+  registry.Register<BoxCollider2D>();
+  registry.Register<PolygonCollider2D>();
   registry.Register<Canvas>();
   registry.Register<RectTransform>();
   registry.Register<UIText>();
