@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "apps/tapclimb/DemoComponents.h"
 #include "engine/Backends.h"
 #include "engine/platform/Paths.h"
 #ifdef TAPCLIMB_WITH_GAME
@@ -41,6 +42,7 @@ int RunApplication(const Options& options) {
 
   engine::Engine eng(config);
   engine::AddEngineSystems(eng);
+  demo::RegisterDemoComponents(eng.registry());
 #ifdef TAPCLIMB_WITH_GAME
   InstallGame(eng, options.stateAt);
 #endif

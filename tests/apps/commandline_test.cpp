@@ -107,3 +107,19 @@ TEST_F(HeadlessRun, TwoIdenticalRunsWriteIdenticalTraces) {
 }
 
 }  // namespace
+
+namespace {
+
+// The default scene exercises every backend: its button is found and pressed by a
+// script, and a screenshot of it is written.
+TEST(DemoScene, RunsHeadlessWithAScriptedClickAndAScreenshot) {
+  TempDir data;
+  WriteFile(data / "click.input", "30 click DropButton\n60 tap-left\n");
+  const std::string shot = (data / "demo.png").string();
+  auto r = RunTapclimb({"--headless", "--frames", "90", "--data-dir", data.path().string(), "--input",
+                        (data / "click.input").string(), "--screenshot", "80:" + shot});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadFile(shot).substr(1, 3), "PNG");
+}
+
+}  // namespace
