@@ -103,6 +103,8 @@ struct Options {
   // Pieces per shatter group, replacing the fixture's groups; empty keeps them.
   // "ParticleForBallDestroy" stays the last group.
   std::vector<int> shatterGroups;
+  // A shatter object without any child (no pieces, no particle effect).
+  bool bareShatter = false;
   std::map<std::string, std::string> settings;
 };
 
@@ -131,6 +133,7 @@ inline void EditScene(const Options& o, ordered_json& scene) {
     groups.push_back(particle);
     shatter["children"] = groups;
   }
+  if (o.bareShatter) (*SceneNode(scene, "App/Views/BallDestroy"))["children"] = ordered_json::array();
 }
 
 struct Game {
