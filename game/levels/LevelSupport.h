@@ -7,20 +7,7 @@
 #include "engine/scene/GameObject.h"
 #include "game/levels/LevelData.h"
 
-class App;
-
 namespace levels_detail {
-
-// Run-time state of a component that a template copy must not inherit: a copy
-// starts from a default value.
-template <class T>
-class Fresh {
- public:
-  Fresh() = default;
-  Fresh(const Fresh&) {}
-  Fresh& operator=(const Fresh&) { return *this; }
-  T value{};
-};
 
 // Errors of a per-frame step: each distinct text is logged once per component,
 // so a broken scene does not flood the log every frame.
