@@ -157,15 +157,6 @@ void Simulation::RemoveBody(RigidBody2D& rb) {
   BodyRecord* rec = link.record;
   if (!rec) return;
   link.record = nullptr;
-  // Colliders that live on find their next body (or become static) before the
-  // next step; by then those destroyed along with this body are gone.
-  for (ColliderRecord* c : rec->colliders) {
-    c->fixtures.clear();
-    c->owner = nullptr;
-    c->built = false;
-    c->dirty = true;
-  }
-  rec->colliders.clear();
   DestroyBodyRecord(rec);
 }
 
@@ -260,16 +251,19 @@ BodyRecord* Simulation::CreateStaticBody(ColliderRecord& c) {
 }
 
 void Simulation::DestroyBodyRecord(BodyRecord* rec) {
+  WakeTouching(rec->body);
+  // Reports the ends of its touching contacts while the colliders still know
+  // their fixtures.
+  world_.DestroyBody(rec->body);
+  // Colliders that live on find their next body (or become static) before the
+  // next step; by then those destroyed along with this body are gone.
   for (ColliderRecord* c : rec->colliders) {
     c->fixtures.clear();
     c->owner = nullptr;
     c->built = false;
     c->dirty = true;
-    if (c->staticBody == rec) c->staticBody = nullptr;
   }
   if (rec->staticOf && rec->staticOf->staticBody == rec) rec->staticOf->staticBody = nullptr;
-  WakeTouching(rec->body);
-  world_.DestroyBody(rec->body);  // reports the ends of its touching contacts
   std::erase_if(bodies_, [rec](const std::unique_ptr<BodyRecord>& r) { return r.get() == rec; });
 }
 

@@ -190,6 +190,59 @@ TEST_F(PhysicsBallOverFloor, DestroyingARestingBallEndsItsContactAndANewOneBegin
   EXPECT_EQ(PhysicsWorld::Log(again), Strings{"collision Floor#Ground"});
 }
 
+TEST(PhysicsContacts, AShapeOnAnInactiveChildLeavesItsBody) {
+  PhysicsWorld w;
+  GameObject* floor = w.Box("Floor", {0, 0}, {10, 1});
+  GameObject* crate = w.Object("Crate", {0, 2});
+  auto* rb = crate->AddComponent<engine::RigidBody2D>();
+  GameObject* foot = w.Object("Foot", {0, 2}, crate);
+  foot->AddComponent<engine::CircleCollider2D>();
+  foot->SetActive(false);
+  // No shape left: the body still falls, with a mass of one kilogram.
+  EXPECT_FLOAT_EQ(rb->mass(), 1);
+  w.Frames(60);
+  EXPECT_TRUE(PhysicsWorld::Log(floor).empty());
+  EXPECT_LT(crate->transform().position().y, -1);
+
+  crate->transform().SetPosition({0, 2, 0});
+  rb->SetVelocity({0, 0});
+  foot->SetActive(true);
+  w.Frames(60);
+  EXPECT_EQ(PhysicsWorld::Log(floor), Strings{"collision Foot#"});
+  EXPECT_NEAR(crate->transform().position().y, 1, 0.02f);
+}
+
+// Replaces whatever lands on its object with a new ball higher up.
+class Respawner : public engine::Behaviour {
+  ENGINE_COMPONENT(Respawner)
+
+ public:
+  int spawned = 0;
+
+ protected:
+  void OnCollisionBegin(GameObject& other) override {
+    if (spawned == 3) return;
+    engine::World& w = engine::Engine::Get().world();
+    w.Destroy(&other);
+    GameObject* ball = w.CreateObject("Ball" + std::to_string(++spawned));
+    ball->transform().SetPosition({0, 2, 0});
+    ball->AddComponent<engine::RigidBody2D>();
+    ball->AddComponent<engine::CircleCollider2D>();
+  }
+};
+
+TEST(PhysicsContacts, HandlersMayCreateAndDestroyBodies) {
+  PhysicsWorld w;
+  GameObject* floor = w.Box("Floor", {0, 0}, {10, 1});
+  auto* respawner = floor->AddComponent<Respawner>();
+  w.Ball("Ball0", {0, 2});
+  w.Frames(200);
+  EXPECT_EQ(respawner->spawned, 3);
+  EXPECT_EQ(PhysicsWorld::Log(floor), (Strings{"collision Ball0#", "collision Ball1#",
+                                               "collision Ball2#", "collision Ball3#"}));
+  EXPECT_EQ(w.physics->bodyCount(), 2u);  // the floor and the last ball
+}
+
 TEST(PhysicsContacts, ACollidersPiecesTouchingTogetherMakeOneContact) {
   PhysicsWorld w;
   // A concave U outline is several convex pieces; a big ball overlaps them all.
