@@ -76,7 +76,7 @@ void BallDestroyController::OnInitialNotification(EventName eventName, engine::O
 
 void BallDestroyController::Shatter() {
   ::App* app = App();
-  if (!app || !view || !model) {
+  if (!app || !app->started() || !view || !model) {
     report_.Error("BallDestroyController: not initialised; the death sequence cannot run");
     return;
   }

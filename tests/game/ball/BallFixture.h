@@ -106,6 +106,9 @@ struct Options {
   // A shatter object without any child (no pieces, no particle effect).
   bool bareShatter = false;
   std::map<std::string, std::string> settings;
+  // Further edits of the scene document, and whether start-up must log no error.
+  std::function<void(ordered_json&)> edit;
+  bool expectCleanStart = true;
 };
 
 inline void EditScene(const Options& o, ordered_json& scene) {
@@ -133,7 +136,9 @@ inline void EditScene(const Options& o, ordered_json& scene) {
     groups.push_back(particle);
     shatter["children"] = groups;
   }
-  if (o.bareShatter) (*SceneNode(scene, "App/Views/BallDestroy"))["children"] = ordered_json::array();
+  if (o.bareShatter)
+    (*SceneNode(scene, "App/Views/BallDestroy"))["children"] = ordered_json::array();
+  if (o.edit) o.edit(scene);
 }
 
 struct Game {
@@ -146,6 +151,7 @@ struct Game {
   static game_testing::GameFixtureOptions Make(Options o) {
     game_testing::GameFixtureOptions f;
     f.settings = o.settings;
+    f.expectCleanStart = o.expectCleanStart;
     f.editScene = [o](ordered_json& scene) {
       EditScene(o, scene);
       if (!o.emptyLevels) return;
