@@ -89,6 +89,7 @@ engine::EngineConfig GameFixture::Config(const GameFixtureOptions& options, cons
   engine::EngineConfig config;
   config.traceFile = trace.string();
   config.settings = options.settings;
+  if (options.configure) options.configure(config);
   return config;
 }
 

@@ -69,6 +69,8 @@ struct GameFixtureOptions {
   // Replace the facade's provider by a FakeAdsProvider (ready after the first frame).
   bool fakeAds = true;
   std::map<std::string, std::string> settings;
+  // Any other engine setting (screenshots, frame time, seed...).
+  std::function<void(engine::EngineConfig&)> configure;
   // Edits the scene document before it is loaded (a broken or varied fixture).
   std::function<void(nlohmann::ordered_json& scene)> editScene;
   // Start fails the test when start-up logs an error or the root does not start;
