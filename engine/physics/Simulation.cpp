@@ -171,15 +171,16 @@ void Simulation::BodyActiveChanged(BodyRecord& rec) {
 void Simulation::ApplyBodyConfig(BodyRecord& rec) {
   if (!rec.rigid) return;
   const RigidBody2D& rb = *rec.rigid;
-  const std::string where = rec.object->Path() + ": RigidBody2D: ";
+  auto where = [&] { return rec.object->Path() + ": RigidBody2D: "; };
   auto checked = [&](const char* name, float v, float fallback) {
     if (std::isfinite(v) && v >= 0) return v;
-    Log::Error(where + name + " is " + fmt::format("{}", v) + ", expected a number of at least 0");
+    Log::Error(where() + name + " is " + fmt::format("{}", v) +
+               ", expected a number of at least 0");
     return fallback;
   };
   const BodyType2D type = Access::Type(rb);
   if (type != BodyType2D::Dynamic && type != BodyType2D::Kinematic && type != BodyType2D::Static)
-    Log::Error(where + "bodyType " + std::to_string(static_cast<int>(type)) +
+    Log::Error(where() + "bodyType " + std::to_string(static_cast<int>(type)) +
                " is not Dynamic, Kinematic or Static; simulated as Dynamic");
   b2Body* b = rec.body;
   if (b->GetType() != ToBox2D(type)) {
@@ -192,7 +193,7 @@ void Simulation::ApplyBodyConfig(BodyRecord& rec) {
   if (std::isfinite(gravity)) {
     b->SetGravityScale(gravity);
   } else {
-    Log::Error(where + "gravityScale is not a finite number");
+    Log::Error(where() + "gravityScale is not a finite number");
   }
   b->SetLinearDamping(checked("linearDamping", Access::LinearDamping(rb), 0));
   b->SetAngularDamping(checked("angularDamping", Access::AngularDamping(rb), 0));
