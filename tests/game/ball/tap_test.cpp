@@ -36,7 +36,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TapCase{540, 0, Enums::EventName::TapLeft},     // left edge
                       TapCase{540, 539, Enums::EventName::TapRight},  // right edge
                       TapCase{541, 270, Enums::EventName::TapRight},  // odd width: the half is 270
-                      TapCase{541, 269, Enums::EventName::TapLeft}));
+                      TapCase{541, 269, Enums::EventName::TapLeft}),
+    [](const auto& info) {
+      return "Width" + std::to_string(info.param.width) + "At" + std::to_string(info.param.x);
+    });
 
 TEST(TapReader, NoPressNoBroadcastAndAHeldPointerIsOneTap) {
   Game g;
@@ -87,7 +90,11 @@ TEST_P(TapImpulse, TwoTapsGiveTheVelocityOfOneWhateverTheMass) {
   EXPECT_NEAR(g.body().velocity().y, 5.6f, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Masses, TapImpulse, ::testing::Values(0.25f, 1.0f, 8.0f));
+INSTANTIATE_TEST_SUITE_P(Masses, TapImpulse, ::testing::Values(0.25f, 1.0f, 8.0f),
+                         [](const auto& info) {
+                           return "Mass" + std::to_string(static_cast<int>(info.param * 100)) +
+                                  "Hundredths";
+                         });
 
 TEST(TapReader, TwoPressesInQuickSuccessionGiveOneTapsVelocity) {
   Game g;
