@@ -73,7 +73,7 @@ TEST_F(Hub, AHubCreatedLateLogsThePassedMilestonesAtOnce) {
   h->Frames(720);
   MakeHub({a});
   EXPECT_EQ(journal, (std::vector<std::string>{"a:init", "a:game_session_duration_5", "a:game_session_duration_10"}));
-  h->Frames(179);
+  h->Frames(180);  // frames 720 to 899: the 15-minute mark is frame 900
   EXPECT_EQ(journal.size(), 3u);
   h->Frames(1);
   EXPECT_EQ(journal.back(), "a:game_session_duration_15");
