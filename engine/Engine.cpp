@@ -138,6 +138,8 @@ bool Engine::RunFrame() {
   input_.BeginFrame();
   if (held) input_.Release();
   ApplyScriptEvents();
+  for (Vec2 p : queuedPresses_) input_.Press(p);
+  queuedPresses_.clear();
   for (auto& s : systems_) s->OnInput(*this);
   tasks_.RunDue(time_.realtimeSinceStartup);
   scenes_.Update();

@@ -90,6 +90,8 @@ class Engine {
     return nullptr;
   }
 
+  // A press of the primary pointer in the next frame, at pixels of the view (bots, tests).
+  void QueuePress(Vec2 pixel) { queuedPresses_.push_back(pixel); }
   void SetInputScript(InputScript script) { script_ = std::move(script); hasScript_ = true; }
   // Locates the screen centre of a UI object for "click NAME" (set by the UI).
   using ClickLocator = std::function<std::optional<Vec2>(const std::string& name, std::string& error)>;
@@ -131,6 +133,7 @@ class Engine {
   SceneManager scenes_{*this};
   std::vector<std::unique_ptr<System>> systems_;
   InputScript script_;
+  std::vector<Vec2> queuedPresses_;
   bool hasScript_ = false;
   ClickLocator clickLocator_;
   std::uint64_t frame_ = 0;

@@ -156,7 +156,7 @@ ApplicationController& GameFixture::controller() {
 }
 
 void GameFixture::TapAt(float x, float y) {
-  h_.engine->input().Press({x, y});
+  h_.engine->QueuePress({x, y});
   Frames(1);
 }
 
