@@ -22,6 +22,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 
 from obstacles import KINDS, controllers, template_node, r4  # noqa: E402
 from levels import LEVELS  # noqa: E402
+from geometry import bbox, controller_length, world_shapes  # noqa: E402
 
 REPO = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
 
@@ -82,6 +83,18 @@ def validate(n, obs):
             problems.append(where + ": whole-number height (the best-score nudge would move it)")
         if ob.move and ob.move["pos"] != [ob.pos[0], ob.pos[1]]:
             problems.append(where + ": launch position differs from the position")
+        if not ob.move:
+            # Everything it can sweep stays inside the level's column of heights.
+            length = controller_length(ob.anim) if ob.anim else 0.0
+            for i in range(25 if ob.anim else 1):
+                for _, pts, _, _ in world_shapes(ob.kind, ob.play_root(), ob.anim, length * i / 25):
+                    _, y0, _, y1 = bbox(pts)
+                    if y0 < 4.0 - 1e-6 or y1 > 50.0 + 1e-6:
+                        problems.append(where + ": reaches from %.2f to %.2f" % (y0, y1))
+                        break
+                else:
+                    continue
+                break
     return problems
 
 

@@ -247,7 +247,6 @@ def level9():
         lambda y: [k("PolygonPaintedFour", 1.3, y), k("CutBox", -1.3, y)],
         lambda y: door(y, -1, -0.5, 1.9, "RectangleMove1"),
         lambda y: gap(y, -0.3, 1.4),
-        lambda y: [spike("TrianglePaintedThree", -1, y, 2.0)],
     ])
 
 
@@ -428,7 +427,7 @@ def level17():
 
 
 def level18():
-    return stack(6.2, 2.7, [
+    return stack(6.2, 2.68, [
         lambda y: gap(y, -1.0, 1.0),
         lambda y: [bar(-1.5, y, 2.0, anim="RectangleMove5"), bar(1.5, y, 2.0, anim="RectangleMove5")],
         lambda y: gap(y, 1.1, 1.0),
