@@ -95,11 +95,11 @@ std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::filesystem::path& 
     error = name + ": cannot open the sound file: " + SDL_GetError();
     return nullptr;
   }
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wavFormat{};
   Uint8* raw = nullptr;
   Uint32 bytes = 0;
   // freesrc = 1: SDL closes rw whatever happens.
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &raw, &bytes)) {
+  if (!SDL_LoadWAV_RW(rw, 1, &wavFormat, &raw, &bytes)) {
     error = name + ": not a readable WAV file: " + SDL_GetError();
     return nullptr;
   }
@@ -108,14 +108,14 @@ std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::filesystem::path& 
   // Format and channels first, at the file's own rate (exact), then the rate.
   std::vector<float> samples;
   std::string why;
-  if (!Convert(spec.format, spec.channels, spec.freq, wav.get(), bytes, spec.freq, samples, why)) {
+  if (!Convert(wavFormat.format, wavFormat.channels, wavFormat.freq, wav.get(), bytes, wavFormat.freq, samples, why)) {
     error = name + ": " + why;
     return nullptr;
   }
   wav.reset();
-  if (spec.freq != AudioFormat::kSampleRate && !samples.empty()) {
+  if (wavFormat.freq != AudioFormat::kSampleRate && !samples.empty()) {
     std::vector<float> resampled;
-    if (!Resample(samples, spec.freq, resampled, why)) {
+    if (!Resample(samples, wavFormat.freq, resampled, why)) {
       error = name + ": " + why;
       return nullptr;
     }
