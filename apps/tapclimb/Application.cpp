@@ -55,7 +55,7 @@ int RunApplication(const Options& options) {
     }
     eng.SetInputScript(std::move(script));
   }
-  const std::string scene = options.scene.empty() ? "Demo" : options.scene;
+  const std::string scene = options.scene.empty() ? "MainScene" : options.scene;
   std::string error;
   if (!eng.scenes().LoadScene(scene, error)) {
     engine::Log::Error("cannot start: " + error);

@@ -12,8 +12,8 @@ namespace {
 TEST(CommandLine, HelpAndVersion) {
   auto help = RunTapclimb({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* flag : {"--headless", "--dt", "--frames", "--seed", "--data-dir", "--content", "--scene",
-                           "--input", "--trace", "--size", "--screenshot"})
+  for (const char* flag : {"--headless", "--dt", "--frames", "--seed", "--data-dir", "--content",
+                           "--scene", "--input", "--trace", "--size", "--screenshot"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
   auto version = RunTapclimb({"--version"});
   EXPECT_EQ(version.exitCode, 0);
@@ -32,7 +32,8 @@ TEST(CommandLine, BadValuesExitTwoNamingTheFlagAndTheValue) {
       {{"--headless", "--frames", "5", "--seed", "x1"}, "--seed: bad value \"x1\""},
       {{"--headless", "--frames", "5", "--size", "540by960"}, "--size: bad value \"540by960\""},
       {{"--headless", "--frames", "5", "--size", "4x4"}, "--size: bad value \"4x4\""},
-      {{"--headless", "--frames", "5", "--screenshot", "frame.png"}, "--screenshot: bad value \"frame.png\""},
+      {{"--headless", "--frames", "5", "--screenshot", "frame.png"},
+       "--screenshot: bad value \"frame.png\""},
       {{"--headless"}, "--headless needs --frames"},
       {{"--headless", "--frames", "1", "--bogus"}, "--bogus"},
   };
@@ -60,7 +61,8 @@ TEST_F(HeadlessRun, RunsTheGivenFramesAndExitsZero) {
 }
 
 TEST_F(HeadlessRun, AFirstSceneThatCannotLoadExitsOneNamingTheFile) {
-  WriteFile(content / "Scenes/Broken.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+  WriteFile(content / "Scenes/Broken.json",
+            R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
   auto args = Base(5);
   args.insert(args.end(), {"--content", content.path().string(), "--scene", "Broken"});
   auto r = RunTapclimb(args);
@@ -98,8 +100,9 @@ TEST_F(HeadlessRun, TwoIdenticalRunsWriteIdenticalTraces) {
   for (int i = 0; i < 2; ++i) {
     TempDir runData;
     const std::string trace = (runData / "trace.jsonl").string();
-    auto r = RunTapclimb({"--headless", "--frames", "120", "--seed", "9", "--data-dir", runData.path().string(),
-                          "--input", (data / "taps.input").string(), "--trace", trace});
+    auto r = RunTapclimb({"--headless", "--frames", "120", "--seed", "9", "--data-dir",
+                          runData.path().string(), "--input", (data / "taps.input").string(),
+                          "--trace", trace});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     traces[i] = ReadFile(trace);
   }
@@ -110,14 +113,15 @@ TEST_F(HeadlessRun, TwoIdenticalRunsWriteIdenticalTraces) {
 
 namespace {
 
-// The default scene exercises every backend: its button is found and pressed by a
+// The engine demo scene exercises every backend: its button is found and pressed by a
 // script, and a screenshot of it is written.
 TEST(DemoScene, RunsHeadlessWithAScriptedClickAndAScreenshot) {
   TempDir data;
   WriteFile(data / "click.input", "30 click DropButton\n60 tap-left\n");
   const std::string shot = (data / "demo.png").string();
-  auto r = RunTapclimb({"--headless", "--frames", "90", "--data-dir", data.path().string(), "--input",
-                        (data / "click.input").string(), "--screenshot", "80:" + shot});
+  auto r = RunTapclimb({"--headless", "--frames", "90", "--scene", "Demo", "--data-dir",
+                        data.path().string(), "--input", (data / "click.input").string(),
+                        "--screenshot", "80:" + shot});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(ReadFile(shot).substr(1, 3), "PNG");
 }

@@ -39,8 +39,8 @@ struct GameRun {
   }
   testing_support::ProcessResult Run(std::vector<std::string> extra) {
     std::vector<std::string> args = {
-        "--headless", "--frames",          "3", "--content", content.path().string(),
-        "--data-dir", data.path().string()};
+        "--headless", "--frames",           "3",       "--content", content.path().string(),
+        "--data-dir", data.path().string(), "--scene", "Demo"};
     args.insert(args.end(), extra.begin(), extra.end());
     return RunTapclimb(args);
   }

@@ -241,8 +241,9 @@ TEST(WindowSystem, AWindowThatCannotOpenSaysSoAndNamesHeadless) {
   testing_support::TempDir content, data;
   testing_support::WriteFile(content / "Scenes/Demo.json", R"({"objects":[]})");
   ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
-  const auto r = testing_support::RunTapclimb(
-      {"--content", content.path().string(), "--data-dir", data.path().string(), "--frames", "3"});
+  const auto r =
+      testing_support::RunTapclimb({"--content", content.path().string(), "--data-dir",
+                                    data.path().string(), "--frames", "3", "--scene", "Demo"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("cannot open a window"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;

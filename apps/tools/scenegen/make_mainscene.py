@@ -1,0 +1,437 @@
+#!/usr/bin/env python3
+"""Writes the game's main scene content/Scenes/MainScene.json, with the
+animator controllers under content/Animation/ and the sprites under
+content/Sprites/ that it needs. The obstacles and levels it uses are the ones
+under content/Prefabs (written by apps/tools/levelgen); the sounds "Sounds/<Name>"
+are generated at build time into the build's content folder.
+
+The JSON it writes is committed; run it again after changing it:
+    python3 apps/tools/scenegen/make_mainscene.py
+
+Placement rules the game's start-up relies on:
+- the ball's and the level-complete controllers come before the save controller;
+- BallDestroyController, CheckPointController and BlickController sit on
+  controller objects that stay active, never on their views' objects;
+- LevelConverter has an object of its own (it is switched off for good);
+- AudioController is not on or below the sound player;
+- in the checkpoint view "Point" comes before "BestScore";
+- the "Change" state's event is at time 0;
+- the tap points (the middles of the view's halves, anchors (0.25, 0.5) and
+  (0.75, 0.5)) and the banner strip at the bottom are free of controls.
+"""
+
+import json
+import os
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+CONTENT = os.path.join(ROOT, "content")
+
+# The view: 9:16, orthographic size 5, so 2.8125 x 5 world units each side.
+HALF_W = 2.8125
+REF_W, REF_H = 1080, 1920
+# The ads banner's strip at the bottom of the canvas, in reference pixels.
+BANNER_H = 200
+
+BACKGROUND = "#161A30"
+TEXT = [0.96, 0.96, 1.0, 1]
+DIM_TEXT = [0.75, 0.78, 0.92, 1]
+GREEN = [0.24, 0.78, 0.47, 1]
+ORANGE = [1.0, 0.62, 0.11, 1]
+GOLD = [1.0, 0.84, 0.24, 1]
+PANEL = [0.13, 0.15, 0.29, 0.92]
+BUTTON_DARK = [0.22, 0.25, 0.45, 1]
+
+
+def write(rel, doc):
+    path = os.path.join(CONTENT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+
+def node(name, components=None, children=None, **extra):
+    n = {"name": name}
+    n.update(extra)
+    if components:
+        n["components"] = components
+    if children:
+        n["children"] = children
+    return n
+
+
+def comp(type_, **fields):
+    c = {"type": type_}
+    c.update(fields)
+    return c
+
+
+# --- animator controllers ------------------------------------------------------
+
+
+def clip(length, loop=False, tracks=None, events=None):
+    c = {"length": length, "loop": loop}
+    if tracks:
+        c["tracks"] = tracks
+    if events:
+        c["events"] = events
+    return c
+
+
+def state(name, c, transitions=None):
+    s = {"name": name, "clip": c}
+    if transitions:
+        s["transitions"] = transitions
+    return s
+
+
+def track(path, prop, keys):
+    return {"path": path, "property": prop, "keys": keys}
+
+
+def controllers():
+    # Start, end and mode change of a run; the change announces the new mode at
+    # once (time 0), so the mode's effects land in the frame of the press.
+    write("Animation/StartGame.json", {
+        "defaultState": "StartGame",
+        "states": [
+            state("StartGame", clip(0.5, tracks=[track("Flash", "localScale", [[0, 0, 0], [0.5, 6, 6]]),
+                                                 track("Flash", "color", [[0, 1, 1, 1, 0.35], [0.5, 1, 1, 1, 0]])])),
+            state("EndGame", clip(0.5, tracks=[track("Flash", "localScale", [[0, 6, 6], [0.5, 0, 0]]),
+                                               track("Flash", "color", [[0, 1, 1, 1, 0], [0.5, 1, 1, 1, 0]])])),
+            state("Change", clip(0.4, tracks=[track("Flash", "localScale", [[0, 3, 3], [0.4, 0, 0]]),
+                                              track("Flash", "color", [[0, 1, 1, 1, 0.3], [0.4, 1, 1, 1, 0]])],
+                                 events=[{"time": 0, "path": "", "operation": "StartGame.Change"}])),
+        ],
+    })
+    write("Animation/LevelEnd.json", {
+        "defaultState": "Idle",
+        "states": [
+            state("Idle", clip(1, loop=True)),
+            state("LevelEnd", clip(1, tracks=[track("", "color", [[0, 1, 0.84, 0.24, 1], [1, 1, 0.84, 0.24, 0.3]])])),
+        ],
+    })
+    # The menu's tap hints.
+    pulse = [[0, 1, 1, 1, 0], [0.5, 1, 1, 1, 0.5], [1, 1, 1, 1, 0]]
+    write("Animation/Menu.json", {
+        "defaultState": "Idle",
+        "states": [
+            state("Idle", clip(1, loop=True)),
+            state("TapLeft", clip(1, loop=True, tracks=[track("HintLeft", "color", pulse)])),
+            state("TapRight", clip(1, loop=True, tracks=[track("HintRight", "color", pulse)])),
+        ],
+    })
+    write("Animation/InMenu.json", {
+        "defaultState": "Idle",
+        "states": [
+            state("Idle", clip(1, loop=True)),
+            state("InfinityStartGame", clip(0.3, tracks=[track("", "localScale", [[0, 1, 1], [0.3, 0.6, 0.6]])])),
+            state("InfinityAnim", clip(0.3, tracks=[track("", "localScale", [[0, 0.6, 0.6], [0.3, 1, 1]])])),
+        ],
+    })
+    # The offer: closed until shown; a 3 s countdown that ends the offer.
+    write("Animation/TryContinue.json", {
+        "defaultState": "Closed",
+        "states": [
+            state("Closed", clip(0.01, tracks=[track("", "active", [[0, 0]])])),
+            state("TryContinue", clip(3, tracks=[
+                track("Timer", "active", [[0, 1]]),
+                track("Timer/Circle", "fillAmount", [[0, 1], [3, 0]]),
+            ], events=[{"time": 3, "path": "Timer", "operation": "TimerContinue.StartOver"}])),
+        ],
+    })
+    write("Animation/TapInContinue.json", {
+        "defaultState": "Idle",
+        "states": [state("Idle", clip(1, loop=True, tracks=[
+            track("", "localScale", [[0, 1, 1], [0.5, 1.08, 1.08], [1, 1, 1]])]))],
+    })
+    write("Animation/CheckPoint.json", {
+        "parameters": {"NewBest": False},
+        "defaultState": "Idle",
+        "states": [
+            state("Idle", clip(1, loop=True, tracks=[
+                track("BestScore/AweSome", "localScale", [[0, 0, 0]]),
+                track("BestScore/NewBest", "localScale", [[0, 0, 0]]),
+            ]), [{"to": "NewBest", "when": {"NewBest": True}}]),
+            state("NewBest", clip(0.5, tracks=[
+                track("BestScore/AweSome", "localScale", [[0, 0, 0], [0.5, 1, 1]]),
+                track("BestScore/NewBest", "localScale", [[0, 0, 0], [0.5, 1, 1]]),
+            ]), [{"to": "Idle", "when": {"NewBest": False}}]),
+        ],
+    })
+    write("Animation/Glint.json", {
+        "parameters": {"Tap": False},
+        "defaultState": "Idle",
+        "states": [
+            state("Idle", clip(1, loop=True, tracks=[track("Circle", "color", [[0, 1, 1, 1, 0]])]),
+                  [{"to": "Glint", "when": {"Tap": True}}]),
+            state("Glint", clip(0.4, tracks=[
+                track("Circle", "localScale", [[0, 0.2, 0.2], [0.4, 1.4, 1.4]]),
+                track("Circle", "color", [[0, 1, 1, 1, 0.8], [0.4, 1, 1, 1, 0]]),
+            ])),
+        ],
+    })
+
+
+# --- sprites ---------------------------------------------------------------------
+
+
+def sprites():
+    speaker = [[-0.5, -0.2], [-0.15, -0.2], [0.25, -0.5], [0.25, 0.5], [-0.15, 0.2], [-0.5, 0.2]]
+    write("Sprites/VolumeOn.json", {"kind": "Polygon", "size": [1, 1], "vertices": speaker})
+    # A speaker cut short: no cone, so it reads as muted beside the full one.
+    write("Sprites/VolumeOff.json", {"kind": "Polygon", "size": [1, 1],
+                                     "vertices": [[-0.5, -0.2], [-0.15, -0.2], [-0.15, 0.2], [-0.5, 0.2]]})
+    write("Sprites/ModeLevel.json", {"kind": "Triangle", "size": [1, 1]})
+    write("Sprites/ModeInfinity.json", {"kind": "Star", "size": [1, 1], "points": 5, "innerRatio": 0.45})
+
+
+# --- the scene ---------------------------------------------------------------------
+
+
+def rect(anchor_min=(0.5, 0.5), anchor_max=None, size=(100, 100), pos=(0, 0), pivot=(0.5, 0.5)):
+    return comp("RectTransform", anchorMin=list(anchor_min), anchorMax=list(anchor_max or anchor_min),
+                sizeDelta=list(size), anchoredPosition=list(pos), pivot=list(pivot))
+
+
+def stretch():
+    return rect((0, 0), (1, 1), (0, 0))
+
+
+def text(value, size=60, colour=TEXT, **extra):
+    return comp("UIText", text=value, fontSize=size, color=list(colour), **extra)
+
+
+def image(colour=(1, 1, 1, 1), kind="Box", **extra):
+    return comp("UIImage", kind=kind, color=list(colour), **extra)
+
+
+def button(target, operation):
+    return comp("Button", target=target, operation=operation)
+
+
+C = "App/Controllers/Canvas/"
+
+# Every control, by its rect (anchor, size), for the free-area check below.
+CONTROLS = []
+
+
+def control(name, anchor, size, components, children=None, **extra):
+    CONTROLS.append((name, anchor, size))
+    return node(name, [rect(anchor, size=size)] + components, children, **extra)
+
+
+def check_controls():
+    taps = [(0.25 * REF_W, 0.5 * REF_H), (0.75 * REF_W, 0.5 * REF_H)]
+    for name, anchor, size in CONTROLS:
+        cx, cy = anchor[0] * REF_W, anchor[1] * REF_H
+        x0, x1 = cx - size[0] / 2, cx + size[0] / 2
+        y0, y1 = cy - size[1] / 2, cy + size[1] / 2
+        for tx, ty in taps:
+            if x0 <= tx <= x1 and y0 <= ty <= y1:
+                raise SystemExit("control %s covers the tap point (%g, %g)" % (name, tx, ty))
+        if y0 < BANNER_H:
+            raise SystemExit("control %s reaches into the banner strip" % name)
+
+
+def scene():
+    bright = ["#FF6B6B", "#FFD93D", "#6BCB77", "#4D96FF", "#C77DFF", "#FF9F1C", "#2EC4B6", "#F15BB5"]
+    models = node("Models", [comp("ApplicationModel")], [
+        node("Ball", [comp("BallModel")]),
+        node("BallDestroy", [comp("BallDestroyModel")]),
+        node("Canvas", [comp("CanvasModel")], [
+            node("Menu", [comp("MenuModel", volumeOn="Sprites/VolumeOn", volumeOff="Sprites/VolumeOff")]),
+            node("GameUI", [comp("GameUIModel")]),
+            node("LevelComplete", [comp("LevelCompleteModel")]),
+            node("Skip", [comp("SkipModel")]),
+        ]),
+        node("Camera", [comp("CameraModel")]),
+        node("Level", [comp("LevelModel", colors=bright)]),
+        node("Pool", [comp("PoolModel")]),
+        node("Save", [comp("SaveModel")]),
+        node("Audio", [comp("AudioModel")]),
+        node("CheckPoint", [comp("CheckPointModel")]),
+        node("Blick", [comp("BlickModel")]),
+    ])
+
+    def piece(i, colour):
+        return node("Piece%d" % i, [
+            comp("RigidBody2D", bodyType="Dynamic", mass=1, gravityScale=0),
+            comp("SpriteRenderer", kind="Circle", size=[0.16, 0.16], color=colour, sortingOrder=6),
+        ], position=[0.1 * (i - 1), 0.08 * (i % 2), 0])
+
+    menu = node("Menu", [stretch(), comp("MenuView", circleRight="App/Views/CircleRight",
+                                         changeMode="App/Views/Canvas/Menu/ModeButton",
+                                         level="Sprites/ModeLevel", infinity="Sprites/ModeInfinity"),
+                         comp("Animator", controller="Animation/Menu")], [
+        node("Title", [rect((0.5, 0.8), size=(1000, 200)), text("TAP CLIMB", 150)]),
+        node("Subtitle", [rect((0.5, 0.73), size=(1000, 80)), text("tap left or right to climb", 48, DIM_TEXT,
+                                                                       bold=False)]),
+        node("HintLeft", [rect((0.2, 0.22), size=(200, 200)), image((1, 1, 1, 0), "Circle")]),
+        node("HintRight", [rect((0.8, 0.22), size=(200, 200)), image((1, 1, 1, 0), "Circle")]),
+        control("PlayButton", (0.5, 0.62), (460, 170), [image(GREEN, "RoundedBox"),
+                                                         button(C + "Menu", "MenuController.StartGame")],
+                [node("Label", [stretch(), text("PLAY", 90)])]),
+        control("ModeButton", (0.3, 0.355), (140, 140), [comp("UIImage", sprite="Sprites/ModeInfinity", color=GOLD),
+                                                        button(C + "Menu", "MenuController.ChangeMode")]),
+        control("Volume", (0.5, 0.355), (140, 140), [comp("UIImage", sprite="Sprites/VolumeOn", color=TEXT),
+                                                    button(C + "Menu", "MenuController.VolumeTrigger")]),
+        control("RateButton", (0.7, 0.355), (140, 140), [image(ORANGE, "Star"),
+                                                        button(C + "Menu", "MenuController.RateApp")]),
+    ])
+
+    hud = node("GameUI", [stretch(), comp("GameUIView")], [
+        node("Level", [rect((0.5, 0.92), size=(1000, 220))], [
+            node("LevelIndicator", [stretch()], [
+                node("TextLevel", [rect((0.5, 0.7), size=(1000, 100)), text("L E V E L  1", 64)]),
+                node("ProgressBar", [rect((0.5, 0.25), size=(760, 34)), image((1, 1, 1, 0.18))], [
+                    node("Progress", [stretch(), image(GREEN, fillMethod="Horizontal", fillAmount=0)]),
+                ]),
+            ]),
+        ]),
+        node("Infinity", [rect((0.5, 0.89), size=(1000, 320))], [
+            node("InMenu", [stretch(), comp("Animator", controller="Animation/InMenu")], [
+                node("BestScore", [rect((0.5, 0.85), size=(1000, 90)), text("BEST  0", 56, GOLD)]),
+                node("TextInfinityMode", [rect((0.5, 0.12), size=(1000, 90)), text("INFINITY MODE", 52, DIM_TEXT)]),
+            ]),
+            node("Score", [rect((0.5, 0.5), size=(1000, 160)), text("0", 140)]),
+        ], active=False),
+        node("TryContinue", [stretch(), image((0.03, 0.04, 0.1, 0.65)),
+                             comp("Animator", controller="Animation/TryContinue")], [
+            node("Caption", [rect((0.5, 0.76), size=(1000, 110)), text("CONTINUE?", 90)]),
+            node("Timer", [rect((0.5, 0.6), size=(260, 260)), comp("TimerContinue")], [
+                node("Back", [stretch(), image((1, 1, 1, 0.15), "Circle")]),
+                node("Circle", [stretch(), image(ORANGE, "Circle", fillMethod="Radial360")]),
+            ]),
+            control("TryContinueButton", (0.5, 0.3), (600, 170), [image(ORANGE, "RoundedBox"),
+                                                                 button(C + "GameUI", "GameUIController.TryContinue")],
+                    [node("Label", [stretch(), text("WATCH AD", 70)])]),
+        ]),
+        node("TapInContinue", [rect((0.5, 0.45), size=(1000, 100)), text("TAP TO FLY", 60),
+                               comp("Animator", controller="Animation/TapInContinue")]),
+    ])
+
+    level_complete = node("LevelComplete", [stretch(), comp("LevelCompleteView")], [
+        node("Backdrop", [stretch(), image((0.03, 0.04, 0.1, 0.55))]),
+        node("Title", [rect((0.5, 0.72), size=(1000, 150)), text("LEVEL COMPLETE", 90, GOLD)]),
+        node("LevelNumber", [rect((0.5, 0.62), size=(1000, 160)), text("0", 140)]),
+        control("Next", (0.5, 0.3), (460, 170), [image(GREEN, "RoundedBox"),
+                                                 button(C + "LevelComplete", "LevelCompleteController.GoMenu")],
+                [node("Label", [stretch(), text("NEXT", 90)])]),
+    ])
+
+    skip = node("SkipScreen", [stretch(), comp("SkipView")], [
+        node("Skip", [stretch(), image((0.03, 0.04, 0.1, 0.6))], active=False),
+    ])
+
+    glints = [node("Glint%d" % i, [comp("Animator", controller="Animation/Glint")], [
+        node("Circle", [comp("SpriteRenderer", kind="Circle", size=[0.45, 0.45], color=[1, 1, 1, 0],
+                             sortingOrder=4)]),
+    ]) for i in range(4)]
+
+    wall_colour = "#232848"
+    walls = [
+        node("WallLeft", [comp("BoxCollider2D", size=[1, 14]),
+                          comp("SpriteRenderer", kind="Box", size=[1, 14], color=wall_colour, sortingOrder=1)],
+             tag="Wall", position=[-HALF_W - 0.5, 0, 10]),
+        node("WallRight", [comp("BoxCollider2D", size=[1, 14]),
+                           comp("SpriteRenderer", kind="Box", size=[1, 14], color=wall_colour, sortingOrder=1)],
+             tag="Wall", position=[HALF_W + 0.5, 0, 10]),
+    ]
+
+    views = node("Views", [comp("ApplicationView")], [
+        node("LevelEnd", [comp("SpriteRenderer", kind="Box", size=[2 * HALF_W, 0.12], color=GOLD, sortingOrder=3),
+                          comp("Animator", controller="Animation/LevelEnd")], position=[0, 50, 0]),
+        node("ElectricitySphere", [comp("SpriteRenderer", kind="Circle", size=[0.9, 0.9],
+                                        color=[0.45, 0.8, 1, 0.55], sortingOrder=4)], active=False),
+        node("CircleRight", position=[0.25, -3, 0]),
+        node("Ball", [
+            comp("RigidBody2D", bodyType="Dynamic", mass=1, gravityScale=0),
+            comp("CircleCollider2D", radius=0.25),
+            comp("SpriteRenderer", kind="Circle", size=[0.5, 0.5], color=[1, 1, 1, 1], sortingOrder=20),
+            comp("TrailRenderer", time=0.25, width=0.32, startColor=[1, 1, 1, 0.5], endColor=[1, 1, 1, 0],
+                 sortingOrder=19),
+            comp("BallView"),
+        ]),
+        node("BallDestroy", [comp("BallDestroyView")], [
+            node("Group%d" % g, children=[piece(i, [1, 1, 1, 1]) for i in range(4)]) for g in range(3)
+        ] + [
+            node("ParticleForBallDestroy", [comp("SpriteRenderer", kind="Star", size=[0.7, 0.7],
+                                                 color=[1, 0.9, 0.5, 1], sortingOrder=6)]),
+        ]),
+        node("Canvas", [comp("Canvas", referenceResolution=[REF_W, REF_H]), comp("CanvasView")], [
+            menu, hud, level_complete, skip,
+        ]),
+        node("MainCamera", [comp("Camera", orthographicSize=5, backgroundColor=BACKGROUND), comp("CameraView")],
+             walls, tag="MainCamera", position=[0, 0, -10]),
+        node("LevelView", [comp("LevelView")]),
+        node("Pool", [comp("PoolView")]),
+        node("Sound", [comp("AudioSource", clip="Sounds/Menu", loop=True, playOnAwake=True), comp("AudioView")], [
+            node("Addition", [comp("AudioSource", loop=False, playOnAwake=False)]),
+        ]),
+        node("CheckPoint", [comp("CheckPointView"), comp("Animator", controller="Animation/CheckPoint")], [
+            node("Point", [comp("SpriteRenderer", kind="Box", size=[2 * HALF_W, 0.04], color=[1, 1, 1, 0.45],
+                                sortingOrder=2)], [
+                node("Label", [comp("TextMesh", text="0", fontSize=0.35, color=DIM_TEXT, sortingOrder=2)],
+                     position=[-HALF_W + 0.4, 0.3, 0]),
+            ]),
+            node("BestScore", children=[
+                node("HighLine", [comp("SpriteRenderer", kind="Box", size=[2 * HALF_W, 0.08], color=GOLD,
+                                       sortingOrder=2)]),
+                node("Text", [comp("TextMesh", text="BEST", fontSize=0.35, color=GOLD, sortingOrder=2)],
+                     position=[0, 0.35, 0]),
+                node("AweSome", [comp("TextMesh", text="AWESOME!", fontSize=0.5, color=GOLD, sortingOrder=2)],
+                     position=[0, 1.4, 0]),
+                node("NewBest", [comp("TextMesh", text="NEW BEST", fontSize=0.45, color=TEXT, sortingOrder=2)],
+                     position=[0, 0.9, 0]),
+            ]),
+        ]),
+        node("Blick", [comp("BlickView")], glints),
+        node("StartGame", [comp("Animator", controller="Animation/StartGame"), comp("StartGame")], [
+            node("Flash", [comp("SpriteRenderer", kind="Circle", size=[1, 1], color=[1, 1, 1, 0], sortingOrder=3)]),
+        ]),
+    ])
+
+    controllers_ = node("Controllers", [comp("ApplicationController")], [
+        # The ball's and the level-complete screen's reactions come before the
+        # save controller's on the bus: the completed level is what they report.
+        node("Ball", [comp("BallController")]),
+        node("Canvas", [comp("CanvasController")], [
+            node("Menu", [comp("MenuController")]),
+            node("GameUI", [comp("GameUIController")]),
+            node("LevelComplete", [comp("LevelCompleteController")]),
+            node("Skip", [comp("SkipController")]),
+        ]),
+        node("Save", [comp("SaveController")]),
+        node("BallDestroy", [comp("BallDestroyController")]),
+        node("Camera", [comp("CameraController")]),
+        node("Level", [comp("LevelController")]),
+        node("Pool", [comp("PoolController")]),
+        node("LevelConverter", [comp("LevelConverter", levelModel="App/Models/Level", poolModel="App/Models/Pool",
+                                     Level="Level", Pool="App/Views/Pool", showLevel=False)]),
+        node("Audio", [comp("AudioController")]),
+        node("CheckPoint", [comp("CheckPointController")]),
+        node("Blick", [comp("BlickController")]),
+    ])
+
+    check_controls()
+    app = node("App", [comp("App")], [models, views, controllers_])
+    write("Scenes/MainScene.json", {"objects": [
+        app,
+        node("Level"),
+        node("Ads", [comp("AdsPlugin")]),
+        node("Analytics", [comp("AnalyticsController", analyticsEvents=["Analytics/Firebase"])], [
+            node("Firebase", [comp("FirebaseController")]),
+        ]),
+        node("EventSystem", [comp("CustomStandaloneInputModule")]),
+    ]})
+
+
+def main():
+    controllers()
+    sprites()
+    scene()
+
+
+if __name__ == "__main__":
+    main()

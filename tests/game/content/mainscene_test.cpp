@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/Backends.h"
+#include "engine/Engine.h"
+#include "game/GameComponents.h"
+#include "game/ball/BallModel.h"
+#include "game/core/App.h"
+#include "game/core/ApplicationModel.h"
+#include "game/core/ApplicationView.h"
+#include "game/screens/BallDestroy.h"
+#include "game/screens/Canvas.h"
+#include "game/screens/GameUI.h"
+#include "game/screens/Menu.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The game's own scene, from the built content (with its generated sounds), in a
+// headless engine with every system and game component.
+struct MainScene {
+  MainScene() : h(Config(traceDir.path() / "trace.jsonl")) {
+    RegisterGameComponents(h.engine->registry());
+    engine::AddEngineSystems(*h.engine);
+  }
+
+  static engine::EngineConfig Config(const fs::path& trace) {
+    engine::EngineConfig config;
+    config.contentRoot = TAPCLIMB_CONTENT;
+    config.traceFile = trace.string();
+    return config;
+  }
+
+  std::vector<nlohmann::json> Trace(const std::string& kind) const {
+    std::vector<nlohmann::json> out;
+    for (const std::string& line : testing_support::ReadLines(traceDir.path() / "trace.jsonl")) {
+      nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+      if (!j.is_discarded() && j.value("ev", "") == kind) out.push_back(std::move(j));
+    }
+    return out;
+  }
+  std::vector<std::string> Errors() const {
+    std::vector<std::string> out;
+    for (const auto& j : Trace("log"))
+      if (j.value("level", "") == "error") out.push_back(j.value("text", ""));
+    return out;
+  }
+  // Frame numbers of the broadcasts of one name.
+  std::vector<std::uint64_t> Broadcasts(const std::string& name) const {
+    std::vector<std::uint64_t> out;
+    for (const auto& b : Trace("broadcast"))
+      if (b.value("name", "") == name) out.push_back(b.value("frame", std::uint64_t{0}));
+    return out;
+  }
+
+  ::App* app() { return h.engine->world().FindObjectOfType<::App>(); }
+  engine::GameObject* Find(const std::string& path) {
+    for (const auto& scene : h.engine->world().scenes())
+      if (engine::GameObject* obj = scene->FindPath(path)) return obj;
+    return nullptr;
+  }
+  bool Shown(const std::string& path) {
+    engine::GameObject* obj = Find(path);
+    return obj && obj->activeInHierarchy();
+  }
+
+  testing_support::TempDir traceDir;
+  testing_support::HeadlessEngine h;
+};
+
+constexpr const char* kMenu = "App/Views/Canvas/Menu";
+constexpr const char* kHud = "App/Views/Canvas/GameUI";
+
+TEST(MainSceneContent, StartsCleanIntoTheMenuAndPlayStartsARun) {
+  MainScene s;
+  std::string error;
+  ASSERT_TRUE(s.h.engine->scenes().LoadScene("MainScene", error)) << error;
+  s.h.Frames(2);
+  ASSERT_TRUE(s.app());
+  EXPECT_TRUE(s.app()->started());
+  for (const auto& e : s.Errors()) ADD_FAILURE() << "start-up logged an error: " << e;
+  EXPECT_TRUE(s.Shown(kMenu));
+  EXPECT_FALSE(s.Shown("App/Views/Canvas/LevelComplete"));
+  EXPECT_FALSE(s.Shown(std::string(kHud) + "/TryContinue/Timer"));
+
+  // The real click path: a press on the play control's middle (540x960 view).
+  engine::GameObject* play = s.Find(std::string(kMenu) + "/PlayButton");
+  ASSERT_TRUE(play);
+  s.h.engine->QueuePress({270.f, 0.62f * 960.f});
+  s.h.Frames(1);
+  EXPECT_EQ(s.Broadcasts("StartGame").size(), 1u);
+  EXPECT_FALSE(s.Shown(kMenu));
+  EXPECT_TRUE(s.Shown(kHud));
+  EXPECT_TRUE(s.Shown(std::string(kHud) + "/Level/LevelIndicator/TextLevel"));
+  EXPECT_TRUE(s.Errors().empty());
+}
+
+TEST(MainSceneContent, ARunWithoutTapsFallsAndOffersToContinueASecondLater) {
+  MainScene s;
+  std::string error;
+  ASSERT_TRUE(s.h.engine->scenes().LoadScene("MainScene", error)) << error;
+  s.h.Frames(2);
+  ASSERT_TRUE(s.app() && s.app()->started());
+  // The press on the play control is the run's only tap: it sets the ball falling.
+  s.h.engine->QueuePress({270.f, 0.62f * 960.f});
+  s.h.Frames(1);
+  ASSERT_EQ(s.Broadcasts("StartGame").size(), 1u);
+
+  ApplicationModel& m = *s.app()->appModel;
+  int frames = 0;
+  while (!m.ballModel->endGame && frames < 600) {
+    s.h.Frames(1);
+    ++frames;
+  }
+  ASSERT_TRUE(m.ballModel->endGame) << "the ball never fell";
+  const std::uint64_t death = s.h.engine->time().frameCount;
+  s.h.Frames(70);
+  const auto offers = s.Broadcasts("TryContinue");
+  ASSERT_EQ(offers.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(offers[0] - death), 60.0, 2.0);
+  EXPECT_TRUE(s.Shown(std::string(kHud) + "/TryContinue/Timer"));
+  EXPECT_TRUE(s.Shown(std::string(kHud) + "/TryContinue/TryContinueButton"));
+  for (const auto& e : s.Errors()) ADD_FAILURE() << "the run logged an error: " << e;
+}
+
+}  // namespace
