@@ -1,0 +1,333 @@
+#include "sdk/ads/MobileAds.h"
+
+#include <algorithm>
+
+namespace sdk::ads {
+
+namespace detail {
+
+struct AdState {
+  std::mutex mutex;
+  std::string unitId;
+  std::string kind;
+  bool destroyed = false;
+  bool loaded = false;
+  bool showing = false;
+  std::vector<std::function<void()>> loaded_, opening, closed, impression;
+  std::vector<std::function<void(const std::optional<AdError>&)>> failedToLoad;
+  std::vector<std::function<void(const AdError&)>> failedToShow;
+  std::vector<std::function<void(const Reward&)>> reward;
+};
+
+// Runs the handlers of one list, unless the ad is gone or destroyed by then.
+template <typename List, typename... Args>
+void Raise(const std::weak_ptr<AdState>& weak, List AdState::*list, const Args&... args) {
+  std::shared_ptr<AdState> s = weak.lock();
+  if (!s) return;
+  List copy;
+  {
+    std::lock_guard lock(s->mutex);
+    if (s->destroyed) return;
+    copy = (*s).*list;
+  }
+  for (auto& h : copy)
+    if (h) h(args...);
+}
+
+}  // namespace detail
+
+using detail::AdState;
+
+namespace {
+double LoadLatency(const Settings& settings, const std::string& unitId) {
+  auto it = settings.unitLatency.find(unitId);
+  return it != settings.unitLatency.end() ? it->second : settings.latency;
+}
+}  // namespace
+
+AdSize AdSize::GetCurrentOrientationAnchoredAdaptiveBannerAdSizeWithWidth(int width) {
+  AdSize size;
+  size.width = width;
+  size.height = 0;  // chosen by the SDK from the screen
+  size.adaptive = true;
+  return size;
+}
+
+// --- AdBase -------------------------------------------------------------------
+
+AdBase::AdBase(MobileAds& sdk, std::string unitId, std::string kind)
+    : state_(std::make_shared<AdState>()), sdk_(sdk) {
+  state_->unitId = std::move(unitId);
+  state_->kind = std::move(kind);
+}
+
+AdBase::~AdBase() = default;
+
+#define SDK_ADS_SUBSCRIBE(Name, Type, member) \
+  void AdBase::Name(Type h) {                 \
+    std::lock_guard lock(state_->mutex);      \
+    state_->member.push_back(std::move(h));   \
+  }
+SDK_ADS_SUBSCRIBE(OnAdLoaded, std::function<void()>, loaded_)
+SDK_ADS_SUBSCRIBE(OnAdFailedToLoad, std::function<void(const std::optional<AdError>&)>,
+                  failedToLoad)
+SDK_ADS_SUBSCRIBE(OnAdOpening, std::function<void()>, opening)
+SDK_ADS_SUBSCRIBE(OnAdClosed, std::function<void()>, closed)
+SDK_ADS_SUBSCRIBE(OnAdDidRecordImpression, std::function<void()>, impression)
+SDK_ADS_SUBSCRIBE(OnAdFailedToShow, std::function<void(const AdError&)>, failedToShow)
+#undef SDK_ADS_SUBSCRIBE
+
+const std::string& AdBase::unitId() const {
+  return state_->unitId;
+}
+
+bool AdBase::destroyed() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->destroyed;
+}
+
+void AdBase::StartLoad() {
+  // The draw happens at the request, so the outcome does not depend on timing.
+  const bool fill = sdk_.DrawFill(state_->unitId);
+  std::weak_ptr<AdState> weak = state_;
+  std::string failure = sdk_.settings().failure;
+  sdk_.Report(
+      [weak, fill, failure] {
+        if (fill) {
+          if (auto s = weak.lock()) {
+            std::lock_guard lock(s->mutex);
+            s->loaded = true;
+          }
+          detail::Raise(weak, &AdState::loaded_);
+        } else {
+          detail::Raise(weak, &AdState::failedToLoad, std::optional<AdError>(AdError{failure}));
+        }
+      },
+      LoadLatency(sdk_.settings(), state_->unitId));
+}
+
+void AdBase::StartShow(bool rewarded) {
+  sdk_.CountShow();
+  bool loaded;
+  {
+    std::lock_guard lock(state_->mutex);
+    // A second request while the ad is up changes nothing.
+    if (state_->showing) return;
+    loaded = state_->loaded && !state_->destroyed;
+    state_->loaded = false;  // a full-screen ad is shown once
+    state_->showing = loaded;
+  }
+  std::weak_ptr<AdState> weak = state_;
+  if (!loaded) {
+    sdk_.Report(
+        [weak] {
+          detail::Raise(weak, &AdState::failedToShow, AdError{"The ad is not ready to be shown."});
+        },
+        sdk_.settings().latency);
+    return;
+  }
+  sdk_.Report(
+      [weak, rewarded] {
+        detail::Raise(weak, &AdState::opening);
+        detail::Raise(weak, &AdState::impression);
+        if (rewarded) detail::Raise(weak, &AdState::reward, Reward{});
+      },
+      sdk_.settings().latency);
+  sdk_.Report(
+      [weak] {
+        if (auto s = weak.lock()) {
+          std::lock_guard lock(s->mutex);
+          s->showing = false;
+        }
+        detail::Raise(weak, &AdState::closed);
+      },
+      sdk_.settings().latency + sdk_.settings().showDuration);
+}
+
+void AdBase::MarkDestroyed() {
+  sdk_.CountDestroy();
+  std::lock_guard lock(state_->mutex);
+  state_->destroyed = true;
+}
+
+// --- BannerView ---------------------------------------------------------------
+
+BannerView::BannerView(MobileAds& sdk, std::string unitId, AdSize size, AdPosition position)
+    : AdBase(sdk, std::move(unitId), "banner"), size_(size), position_(position) {}
+
+void BannerView::LoadAd(const AdRequest&) {
+  StartLoad();
+}
+
+// Visibility belongs to the view's owner thread; it raises no report.
+void BannerView::Show() {
+  visible_ = true;
+}
+
+void BannerView::Hide() {
+  visible_ = false;
+}
+
+void BannerView::Destroy() {
+  visible_ = false;
+  MarkDestroyed();
+}
+
+bool BannerView::visible() const {
+  return visible_;
+}
+
+float BannerView::GetWidthInPixels() const {
+  return static_cast<float>(size_.width == AdSize::kFullWidth ? sdk_.settings().screenWidth
+                                                              : size_.width);
+}
+
+float BannerView::GetHeightInPixels() const {
+  if (!size_.adaptive) return static_cast<float>(size_.height);
+  // Anchored adaptive banners take about a fifteenth of the long side, within 50..90.
+  const int longSide = std::max(sdk_.settings().screenWidth, sdk_.settings().screenHeight);
+  return static_cast<float>(std::clamp(longSide / 15, 50, 90));
+}
+
+// --- InterstitialAd / RewardedAd ------------------------------------------------
+
+InterstitialAd::InterstitialAd(MobileAds& sdk, std::string unitId)
+    : AdBase(sdk, std::move(unitId), "interstitial") {}
+void InterstitialAd::LoadAd(const AdRequest&) {
+  StartLoad();
+}
+void InterstitialAd::Show() {
+  StartShow(false);
+}
+void InterstitialAd::Destroy() {
+  MarkDestroyed();
+}
+
+RewardedAd::RewardedAd(MobileAds& sdk, std::string unitId)
+    : AdBase(sdk, std::move(unitId), "rewarded") {}
+void RewardedAd::LoadAd(const AdRequest&) {
+  StartLoad();
+}
+void RewardedAd::OnUserEarnedReward(std::function<void(const Reward&)> h) {
+  std::lock_guard lock(state_->mutex);
+  state_->reward.push_back(std::move(h));
+}
+void RewardedAd::Show() {
+  StartShow(true);
+}
+void RewardedAd::Destroy() {
+  MarkDestroyed();
+}
+
+// --- MobileAds ----------------------------------------------------------------
+
+MobileAds::MobileAds(Settings settings) : settings_(std::move(settings)), random_(settings_.seed) {
+  worker_ = std::thread([this] { Run(); });
+}
+
+MobileAds::~MobileAds() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  cv_.notify_all();
+  worker_.join();
+}
+
+void MobileAds::SetRequestConfiguration(RequestConfiguration configuration) {
+  std::lock_guard lock(mutex_);
+  configuration_ = std::move(configuration);
+}
+
+RequestConfiguration MobileAds::requestConfiguration() {
+  std::lock_guard lock(mutex_);
+  return configuration_;
+}
+
+void MobileAds::Initialize(std::function<void(const InitializationStatus&)> completion) {
+  Report(
+      [completion = std::move(completion)] {
+        if (completion) completion(InitializationStatus{});
+      },
+      settings_.latency);
+}
+
+int MobileAds::destroyCount() {
+  std::lock_guard lock(mutex_);
+  return destroys_;
+}
+
+int MobileAds::showCount() {
+  std::lock_guard lock(mutex_);
+  return shows_;
+}
+
+void MobileAds::CountDestroy() {
+  std::lock_guard lock(mutex_);
+  ++destroys_;
+}
+
+void MobileAds::CountShow() {
+  std::lock_guard lock(mutex_);
+  ++shows_;
+}
+
+bool MobileAds::DrawFill(const std::string& unitId) {
+  double p = settings_.fill;
+  if (auto it = settings_.unitFill.find(unitId); it != settings_.unitFill.end()) p = it->second;
+  std::lock_guard lock(mutex_);
+  // Always draw, so that one unit's fill does not shift the others' outcomes.
+  const double u = std::uniform_real_distribution<double>(0.0, 1.0)(random_);
+  return u < p;
+}
+
+void MobileAds::Report(std::function<void()> report, double delay) {
+  Job job;
+  if (settings_.deterministic && settings_.reserve && settings_.clock) {
+    job.at = std::chrono::steady_clock::now();
+    job.deliver = settings_.reserve(settings_.clock() + delay);
+  } else {
+    job.at = std::chrono::steady_clock::now() +
+             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                 std::chrono::duration<double>(delay));
+    if (settings_.reserve && settings_.clock)
+      job.deliver = settings_.reserve(settings_.clock() + delay);
+  }
+  job.report = std::move(report);
+  {
+    std::lock_guard lock(mutex_);
+    // Keep the queue ordered by time; equal times keep their request order.
+    auto it = jobs_.end();
+    while (it != jobs_.begin() && (it - 1)->at > job.at) --it;
+    jobs_.insert(it, std::move(job));
+  }
+  cv_.notify_all();
+}
+
+void MobileAds::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (jobs_.empty()) {
+      if (stop_) return;
+      cv_.wait(lock);
+      continue;
+    }
+    // On shutdown every report still owed is handed over at once, so that no
+    // reservation is left waiting.
+    if (!stop_ && jobs_.front().at > std::chrono::steady_clock::now()) {
+      cv_.wait_until(lock, jobs_.front().at);
+      continue;
+    }
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    lock.unlock();
+    if (job.deliver) {
+      job.deliver(std::move(job.report));
+    } else if (job.report) {
+      job.report();
+    }
+    lock.lock();
+  }
+}
+
+}  // namespace sdk::ads

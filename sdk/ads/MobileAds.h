@@ -1,0 +1,194 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+// An in-process stand-in for a mobile ads SDK. It never touches the network:
+// whether a load fills is drawn from its own seeded stream, and every report
+// (initialisation, ad events) is raised on its worker thread after a latency.
+// Standard library only.
+namespace sdk::ads {
+
+// Runs a report. The SDK calls it from its worker thread; the caller may carry
+// the report to another thread before running it.
+using Deliver = std::function<void(std::function<void()> report)>;
+
+struct Settings {
+  // Chance that a load fills, for every unit unless the unit has its own.
+  double fill = 1.0;
+  std::map<std::string, double> unitFill;
+  // Seconds from a request to its report.
+  double latency = 1.0;
+  // Per-unit latency of loads, where a unit needs its own.
+  std::map<std::string, double> unitLatency;
+  // Error text of a load that does not fill.
+  std::string failure = "No fill.";
+  // Seconds a shown full-screen ad stays up before it reports closed.
+  double showDuration = 5.0;
+  // Banner height in pixels for the adaptive size; width is the screen width.
+  int screenWidth = 1080;
+  int screenHeight = 1920;
+  std::uint64_t seed = 1;
+  // Deterministic mode: the worker does not wait out the latency itself; each
+  // report is handed to reserve(dueTime) (called on the requesting thread, with
+  // dueTime = clock() + latency), whose result runs it when it is due.
+  bool deterministic = false;
+  std::function<double()> clock;
+  std::function<Deliver(double dueTime)> reserve;
+};
+
+struct RequestConfiguration {
+  std::vector<std::string> testDeviceIds;
+};
+
+struct InitializationStatus {
+  bool ready = true;
+};
+
+struct AdRequest {};
+
+struct AdError {
+  std::string message;
+};
+
+struct Reward {
+  std::string type = "coins";
+  double amount = 1;
+};
+
+enum class AdPosition { Top, Bottom };
+
+struct AdSize {
+  int width = 0;  // device-independent units; -1 for full width
+  int height = 0;
+  bool adaptive = false;
+  static AdSize GetCurrentOrientationAnchoredAdaptiveBannerAdSizeWithWidth(int width);
+  static constexpr int kFullWidth = -1;
+};
+
+class MobileAds;
+
+namespace detail {
+struct AdState;
+}
+
+// Shared by the three ad kinds: an ad's event subscriptions.
+class AdBase {
+ public:
+  AdBase(const AdBase&) = delete;
+  AdBase& operator=(const AdBase&) = delete;
+  virtual ~AdBase();
+
+  void OnAdLoaded(std::function<void()> h);
+  void OnAdFailedToLoad(std::function<void(const std::optional<AdError>&)> h);
+  void OnAdOpening(std::function<void()> h);
+  void OnAdClosed(std::function<void()> h);
+  void OnAdDidRecordImpression(std::function<void()> h);
+  void OnAdFailedToShow(std::function<void(const AdError&)> h);
+
+  const std::string& unitId() const;
+  bool destroyed() const;
+
+ protected:
+  AdBase(MobileAds& sdk, std::string unitId, std::string kind);
+  void StartLoad();
+  void StartShow(bool rewarded);
+  void MarkDestroyed();
+  std::shared_ptr<detail::AdState> state_;
+  MobileAds& sdk_;
+};
+
+class BannerView : public AdBase {
+ public:
+  BannerView(MobileAds& sdk, std::string unitId, AdSize size, AdPosition position);
+  void LoadAd(const AdRequest& request);
+  void Show();
+  void Hide();
+  void Destroy();
+  float GetWidthInPixels() const;
+  float GetHeightInPixels() const;
+  bool visible() const;
+
+ private:
+  AdSize size_;
+  AdPosition position_;
+  bool visible_ = false;
+};
+
+class InterstitialAd : public AdBase {
+ public:
+  InterstitialAd(MobileAds& sdk, std::string unitId);
+  void LoadAd(const AdRequest& request);
+  // Shows a loaded ad: opening, impression, then closed. Not loaded: failed-to-show.
+  void Show();
+  void Destroy();
+};
+
+class RewardedAd : public AdBase {
+ public:
+  RewardedAd(MobileAds& sdk, std::string unitId);
+  void LoadAd(const AdRequest& request);
+  void OnUserEarnedReward(std::function<void(const Reward&)> h);
+  // Shows a loaded ad: opening, impression, reward earned, then closed.
+  void Show();
+  void Destroy();
+};
+
+// The SDK instance: configuration, initialisation, the worker and the fill draw.
+class MobileAds {
+ public:
+  explicit MobileAds(Settings settings);
+  ~MobileAds();
+  MobileAds(const MobileAds&) = delete;
+  MobileAds& operator=(const MobileAds&) = delete;
+
+  void SetRequestConfiguration(RequestConfiguration configuration);
+  RequestConfiguration requestConfiguration();
+  void Initialize(std::function<void(const InitializationStatus&)> completion);
+
+  const Settings& settings() const { return settings_; }
+  // Counts of SDK calls, for checks.
+  int destroyCount();
+  int showCount();
+
+ private:
+  friend class AdBase;
+  friend class BannerView;
+  friend class InterstitialAd;
+  friend class RewardedAd;
+  // Reports `report` after the latency, on the worker (or through reserve).
+  void Report(std::function<void()> report, double delay);
+  bool DrawFill(const std::string& unitId);
+  void CountDestroy();
+  void CountShow();
+  void Run();
+
+  struct Job {
+    std::chrono::steady_clock::time_point at;
+    Deliver deliver;
+    std::function<void()> report;
+  };
+  Settings settings_;
+  std::mt19937_64 random_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<Job> jobs_;
+  bool stop_ = false;
+  RequestConfiguration configuration_;
+  int destroys_ = 0;
+  int shows_ = 0;
+  std::thread worker_;
+};
+
+}  // namespace sdk::ads

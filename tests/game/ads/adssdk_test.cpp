@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "sdk/ads/MobileAds.h"
+
+namespace {
+
+using namespace sdk::ads;
+
+// Deterministic mode with a hand-driven clock: every report is kept with its
+// due time until the test runs it.
+struct Reserved {
+  std::mutex mutex;
+  struct Slot {
+    double due;
+    std::function<void()> report;
+    bool delivered = false;
+  };
+  std::vector<std::shared_ptr<Slot>> slots;
+  double now = 10.0;
+
+  Settings Wire(Settings s) {
+    s.deterministic = true;
+    s.clock = [this] { return now; };
+    s.reserve = [this](double due) -> Deliver {
+      auto slot = std::make_shared<Slot>();
+      slot->due = due;
+      {
+        std::lock_guard lock(mutex);
+        slots.push_back(slot);
+      }
+      return [this, slot](std::function<void()> report) {
+        std::lock_guard lock(mutex);
+        slot->report = std::move(report);
+        slot->delivered = true;
+      };
+    };
+    return s;
+  }
+  // Runs, in reservation order, every report due by t (waiting for the worker).
+  void RunUntil(double t) {
+    for (std::size_t i = 0;; ++i) {
+      std::shared_ptr<Slot> slot;
+      {
+        std::lock_guard lock(mutex);
+        if (i >= slots.size()) return;
+        slot = slots[i];
+      }
+      if (slot->due > t) continue;
+      for (;;) {
+        {
+          std::lock_guard lock(mutex);
+          if (slot->delivered) break;
+        }
+        std::this_thread::yield();
+      }
+      std::function<void()> r;
+      {
+        std::lock_guard lock(mutex);
+        r = std::move(slot->report);
+        slot->report = nullptr;
+      }
+      if (r) r();
+    }
+  }
+  std::vector<double> DueTimes() {
+    std::lock_guard lock(mutex);
+    std::vector<double> out;
+    for (auto& s : slots) out.push_back(s->due);
+    return out;
+  }
+};
+
+TEST(AdsSdkThread, ReportsArriveOnTheWorkerThreadWithoutAHook) {
+  Settings s;
+  s.latency = 0.01;
+  s.fill = 1.0;
+  MobileAds ads(s);
+  std::promise<std::thread::id> init;
+  ads.Initialize([&](const InitializationStatus&) { init.set_value(std::this_thread::get_id()); });
+  EXPECT_NE(init.get_future().get(), std::this_thread::get_id());
+
+  BannerView banner(
+      ads, "unit",
+      AdSize::GetCurrentOrientationAnchoredAdaptiveBannerAdSizeWithWidth(AdSize::kFullWidth),
+      AdPosition::Bottom);
+  std::promise<std::thread::id> loaded;
+  banner.OnAdLoaded([&] { loaded.set_value(std::this_thread::get_id()); });
+  banner.LoadAd(AdRequest{});
+  EXPECT_NE(loaded.get_future().get(), std::this_thread::get_id());
+}
+
+TEST(AdsSdk, FillIsDrawnPerUnitWithTheFailureText) {
+  Reserved r;
+  Settings s;
+  s.fill = 1.0;
+  s.unitFill = {{"never", 0.0}};
+  s.failure = "Nothing to serve.";
+  MobileAds ads(r.Wire(s));
+  InterstitialAd good(ads, "always");
+  InterstitialAd bad(ads, "never");
+  std::vector<std::string> seen;
+  good.OnAdLoaded([&] { seen.push_back("always loaded"); });
+  bad.OnAdLoaded([&] { seen.push_back("never loaded"); });
+  bad.OnAdFailedToLoad([&](const std::optional<AdError>& e) {
+    seen.push_back("never failed: " + (e ? e->message : ""));
+  });
+  good.LoadAd(AdRequest{});
+  bad.LoadAd(AdRequest{});
+  r.RunUntil(10.5);
+  EXPECT_TRUE(seen.empty()) << "nothing before the latency";
+  r.RunUntil(11.0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"always loaded", "never failed: Nothing to serve."}));
+}
+
+TEST(AdsSdk, DueTimesFollowTheClockAndPerUnitLatency) {
+  Reserved r;
+  Settings s;
+  s.latency = 2.0;
+  s.unitLatency = {{"slow", 5.0}};
+  s.showDuration = 3.0;
+  MobileAds ads(r.Wire(s));
+  ads.Initialize(nullptr);
+  RewardedAd fast(ads, "fast");
+  RewardedAd slow(ads, "slow");
+  fast.LoadAd(AdRequest{});
+  slow.LoadAd(AdRequest{});
+  EXPECT_EQ(r.DueTimes(), (std::vector<double>{12.0, 12.0, 15.0}));
+  r.RunUntil(12.0);
+  r.now = 20.0;
+  fast.Show();
+  // opening with the latency; closed after the ad has been up for showDuration
+  EXPECT_EQ(r.DueTimes(), (std::vector<double>{12.0, 12.0, 15.0, 22.0, 25.0}));
+}
+
+TEST(AdsSdk, TheSameSeedDrawsTheSameFills) {
+  auto outcomes = [](std::uint64_t seed) {
+    Reserved r;
+    Settings s;
+    s.fill = 0.5;
+    s.seed = seed;
+    MobileAds ads(r.Wire(s));
+    std::string out;
+    std::vector<std::unique_ptr<InterstitialAd>> list;
+    for (int i = 0; i < 32; ++i) {
+      list.push_back(std::make_unique<InterstitialAd>(ads, "u" + std::to_string(i)));
+      list.back()->OnAdLoaded([&out] { out += 'L'; });
+      list.back()->OnAdFailedToLoad([&out](const std::optional<AdError>&) { out += 'F'; });
+      list.back()->LoadAd(AdRequest{});
+    }
+    r.RunUntil(100);
+    return out;
+  };
+  const std::string a = outcomes(7);
+  EXPECT_EQ(a.size(), 32u);
+  EXPECT_EQ(a, outcomes(7));
+  EXPECT_NE(a, outcomes(8));
+  EXPECT_NE(a.find('L'), std::string::npos);
+  EXPECT_NE(a.find('F'), std::string::npos);
+}
+
+TEST(AdsSdk, FullScreenAdsReportTheirShowInOrder) {
+  Reserved r;
+  MobileAds ads(r.Wire(Settings{}));
+  RewardedAd ad(ads, "r");
+  std::vector<std::string> seen;
+  ad.OnAdLoaded([&] { seen.push_back("loaded"); });
+  ad.OnAdOpening([&] { seen.push_back("opening"); });
+  ad.OnAdDidRecordImpression([&] { seen.push_back("impression"); });
+  ad.OnUserEarnedReward([&](const Reward&) { seen.push_back("reward"); });
+  ad.OnAdClosed([&] { seen.push_back("closed"); });
+  ad.OnAdFailedToShow([&](const AdError&) { seen.push_back("failed to show"); });
+  ad.Show();  // not loaded yet
+  ad.LoadAd(AdRequest{});
+  r.RunUntil(100);
+  ad.Show();
+  ad.Show();  // while up: ignored
+  r.RunUntil(1000);
+  EXPECT_EQ(seen, (std::vector<std::string>{"failed to show", "loaded", "opening", "impression",
+                                            "reward", "closed"}));
+  EXPECT_EQ(ads.showCount(), 3);
+}
+
+TEST(AdsSdk, DestroyedOrDroppedAdsRaiseNothing) {
+  Reserved r;
+  MobileAds ads(r.Wire(Settings{}));
+  int raised = 0;
+  auto destroyed = std::make_unique<InterstitialAd>(ads, "a");
+  auto dropped = std::make_unique<InterstitialAd>(ads, "b");
+  destroyed->OnAdLoaded([&] { ++raised; });
+  dropped->OnAdLoaded([&] { ++raised; });
+  destroyed->LoadAd(AdRequest{});
+  dropped->LoadAd(AdRequest{});
+  destroyed->Destroy();
+  dropped.reset();
+  r.RunUntil(100);
+  EXPECT_EQ(raised, 0);
+  EXPECT_EQ(ads.destroyCount(), 1);
+}
+
+TEST(AdsSdkThread, ShutdownHandsOverEveryReportStillOwed) {
+  Reserved r;
+  Settings s;
+  s.latency = 1000;  // never due while the SDK lives
+  {
+    MobileAds ads(r.Wire(s));
+    ads.Initialize(nullptr);
+    InterstitialAd ad(ads, "a");
+    ad.LoadAd(AdRequest{});
+  }
+  std::lock_guard lock(r.mutex);
+  ASSERT_EQ(r.slots.size(), 2u);
+  for (auto& slot : r.slots) EXPECT_TRUE(slot->delivered);
+}
+
+TEST(AdsSdk, BannersTakeTheFullWidthAndAnAdaptiveHeight) {
+  Settings s;
+  s.screenWidth = 540;
+  s.screenHeight = 960;
+  MobileAds ads(s);
+  ads.SetRequestConfiguration(RequestConfiguration{{"DEVICE"}});
+  EXPECT_EQ(ads.requestConfiguration().testDeviceIds, std::vector<std::string>{"DEVICE"});
+  BannerView banner(
+      ads, "b",
+      AdSize::GetCurrentOrientationAnchoredAdaptiveBannerAdSizeWithWidth(AdSize::kFullWidth),
+      AdPosition::Bottom);
+  EXPECT_EQ(banner.GetWidthInPixels(), 540.0f);
+  EXPECT_GE(banner.GetHeightInPixels(), 50.0f);
+  EXPECT_LE(banner.GetHeightInPixels(), 90.0f);
+  EXPECT_FALSE(banner.visible());
+  banner.Show();
+  EXPECT_TRUE(banner.visible());
+  banner.Hide();
+  EXPECT_FALSE(banner.visible());
+}
+
+}  // namespace
