@@ -38,6 +38,7 @@ DIM_TEXT = [0.75, 0.78, 0.92, 1]
 GREEN = [0.24, 0.78, 0.47, 1]
 ORANGE = [1.0, 0.62, 0.11, 1]
 GOLD = [1.0, 0.84, 0.24, 1]
+PINK = [0.95, 0.36, 0.6, 1]
 PANEL = [0.13, 0.15, 0.29, 0.92]
 BUTTON_DARK = [0.22, 0.25, 0.45, 1]
 
@@ -264,8 +265,8 @@ def scene():
                                          changeMode="App/Views/Canvas/Menu/ModeButton",
                                          level="Sprites/ModeLevel", infinity="Sprites/ModeInfinity"),
                          comp("Animator", controller="Animation/Menu")], [
-        node("Title", [rect((0.5, 0.8), size=(1000, 200)), text("TAP CLIMB", 150)]),
-        node("Subtitle", [rect((0.5, 0.73), size=(1000, 80)), text("tap left or right to climb", 48, DIM_TEXT,
+        node("Title", [rect((0.5, 0.755), size=(1000, 200)), text("TAP CLIMB", 150)]),
+        node("Subtitle", [rect((0.5, 0.69), size=(1000, 70)), text("tap left or right to climb", 44, DIM_TEXT,
                                                                        bold=False)]),
         node("HintLeft", [rect((0.2, 0.22), size=(200, 200)), image((1, 1, 1, 0), "Circle")]),
         node("HintRight", [rect((0.8, 0.22), size=(200, 200)), image((1, 1, 1, 0), "Circle")]),
@@ -276,7 +277,7 @@ def scene():
                                                         button(C + "Menu", "MenuController.ChangeMode")]),
         control("Volume", (0.5, 0.355), (140, 140), [comp("UIImage", sprite="Sprites/VolumeOn", color=TEXT),
                                                     button(C + "Menu", "MenuController.VolumeTrigger")]),
-        control("RateButton", (0.7, 0.355), (140, 140), [image(ORANGE, "Star"),
+        control("RateButton", (0.7, 0.355), (140, 140), [image(PINK, "Heart"),
                                                         button(C + "Menu", "MenuController.RateApp")]),
     ])
 
