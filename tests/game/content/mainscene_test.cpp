@@ -7,6 +7,8 @@
 
 #include "engine/Backends.h"
 #include "engine/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "game/GameComponents.h"
 #include "game/ball/BallModel.h"
 #include "game/core/App.h"
@@ -25,13 +27,16 @@ namespace {
 // The game's own scene, from the built content (with its generated sounds), in a
 // headless engine with every system and game component.
 struct MainScene {
-  MainScene() : h(Config(traceDir.path() / "trace.jsonl")) {
+  explicit MainScene(int width = 540, int height = 960)
+      : h(Config(traceDir.path() / "trace.jsonl", width, height)) {
     RegisterGameComponents(h.engine->registry());
     engine::AddEngineSystems(*h.engine);
   }
 
-  static engine::EngineConfig Config(const fs::path& trace) {
+  static engine::EngineConfig Config(const fs::path& trace, int width, int height) {
     engine::EngineConfig config;
+    config.width = width;
+    config.height = height;
     config.contentRoot = TAPCLIMB_CONTENT;
     config.traceFile = trace.string();
     return config;
@@ -127,6 +132,39 @@ TEST(MainSceneContent, ARunWithoutTapsFallsAndOffersToContinueASecondLater) {
   EXPECT_TRUE(s.Shown(std::string(kHud) + "/TryContinue/Timer"));
   EXPECT_TRUE(s.Shown(std::string(kHud) + "/TryContinue/TryContinueButton"));
   for (const auto& e : s.Errors()) ADD_FAILURE() << "the run logged an error: " << e;
+}
+
+// Input scripts tap the middles of the view's halves, and the ads banner takes the
+// bottom strip: no control may sit on either, on any screen, at either size.
+TEST(MainSceneContent, ControlsKeepClearOfTheTapPointsAndTheBannerStrip) {
+  struct Size {
+    int w, h;
+  };
+  for (const Size size : {Size{540, 960}, Size{1080, 1920}}) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    MainScene s(size.w, size.h);
+    std::string error;
+    ASSERT_TRUE(s.h.engine->scenes().LoadScene("MainScene", error)) << error;
+    s.h.Frames(1);
+    const float w = static_cast<float>(size.w), h = static_cast<float>(size.h);
+    const engine::Vec2 taps[] = {{0.25f * w, 0.5f * h}, {0.75f * w, 0.5f * h}};
+    // The banner's strip: a tenth of the view's height at the bottom.
+    const float banner = 0.1f * h;
+    std::vector<std::string> controls;
+    for (const auto& scene : s.h.engine->world().scenes())
+      for (const auto& obj : scene->objects()) {
+        if (!obj->GetComponent<engine::Button>()) continue;
+        controls.push_back(obj->name());
+        auto* rt = obj->GetComponent<engine::RectTransform>();
+        ASSERT_TRUE(rt) << obj->name();
+        const engine::Rect r = rt->screenRect();
+        for (const engine::Vec2 tap : taps)
+          EXPECT_FALSE(r.Contains(tap)) << obj->name() << " covers the tap point " << tap.x;
+        EXPECT_GE(r.y, banner) << obj->name() << " reaches into the banner strip";
+      }
+    EXPECT_EQ(controls.size(), 6u) << "PlayButton, ModeButton, Volume, RateButton, "
+                                      "TryContinueButton, Next";
+  }
 }
 
 }  // namespace
