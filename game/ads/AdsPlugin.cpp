@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "game/ads/admob/AdMobAdsProvider.h"
+
 namespace AdsPlugin {
 
 AdsPlugin* AdsPlugin::Instance = nullptr;
@@ -9,9 +11,7 @@ AdsPlugin* AdsPlugin::Instance = nullptr;
 std::unique_ptr<IAdsProvider> AdsProviderFactory::CreateAdsProvider() {
   switch (adsProviderName) {
     case AdsProviderName::AdMob:
-      // The AdMob provider arrives with the ads SDK stand-in; until then the
-      // facade stays without a provider and drops every request.
-      throw std::runtime_error("AdMob provider is not built in this version.");
+      return std::make_unique<AdMobAds::AdMobAdsProvider>();
   }
   throw std::runtime_error("Can't find " + Enums::Name(adsProviderName) + " realisation.");
 }

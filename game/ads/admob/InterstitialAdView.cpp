@@ -1,0 +1,65 @@
+#include "game/ads/admob/InterstitialAdView.h"
+
+#include "engine/platform/Log.h"
+
+namespace AdsPlugin::AdMobAds {
+
+InterstitialAdView::InterstitialAdView(sdk::ads::MobileAds& sdk, std::string id,
+                                       std::int32_t priority, Listener listener)
+    : sdk_(sdk),
+      id_(std::move(id)),
+      priority_(priority),
+      onInterstitialAdViewStatusChangedListener_(std::move(listener)) {
+  ChangeStatus(InterStatus::None);
+  LoadInterstitialAdView();
+}
+
+InterstitialAdView::~InterstitialAdView() = default;
+
+void InterstitialAdView::ChangeStatus(InterStatus status) {
+  status_ = status;
+  if (onInterstitialAdViewStatusChangedListener_) onInterstitialAdViewStatusChangedListener_(*this);
+}
+
+void InterstitialAdView::LoadInterstitialAdView() {
+  if (status_ == InterStatus::Loading || status_ == InterStatus::Loaded) return;
+  ChangeStatus(InterStatus::Loading);
+  interstitialAd_ = std::make_unique<sdk::ads::InterstitialAd>(sdk_, id_);
+  auto on = [this](const char* what, InterStatus status) {
+    return [this, what, status] {
+      engine::Log::Info("InterstitialAdView id: " + id_ + " " + what + ".");
+      ChangeStatus(status);
+    };
+  };
+  interstitialAd_->OnAdFailedToLoad([h = on("failed to load", InterStatus::FailedToLoad)](
+                                        const std::optional<sdk::ads::AdError>&) { h(); });
+  interstitialAd_->OnAdOpening(on("opening", InterStatus::Opening));
+  interstitialAd_->OnAdClosed(on("closed", InterStatus::Closed));
+  interstitialAd_->OnAdLoaded(on("loaded", InterStatus::Loaded));
+  interstitialAd_->OnAdDidRecordImpression(on("record impression", InterStatus::RecordImpression));
+  interstitialAd_->OnAdFailedToShow(
+      [h = on("failed to show", InterStatus::FailedToShow)](const sdk::ads::AdError&) { h(); });
+  interstitialAd_->LoadAd(sdk::ads::AdRequest{});
+}
+
+void InterstitialAdView::Show() {
+  if (status_ == InterStatus::Loaded && interstitialAd_) {
+    interstitialAd_->Show();
+    return;
+  }
+  engine::Log::Info("InterstitialAd id: " + id_ + " wasn't ready yet.");
+}
+
+void InterstitialAdView::Destroy() {
+  // Only ever called with an ad; without one there is nothing to destroy.
+  if (interstitialAd_) interstitialAd_->Destroy();
+  interstitialAd_.reset();
+}
+
+void InterstitialAdView::Recreate() {
+  Destroy();
+  ChangeStatus(InterStatus::None);
+  LoadInterstitialAdView();
+}
+
+}  // namespace AdsPlugin::AdMobAds
