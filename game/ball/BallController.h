@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/math/Vector.h"
-#include "game/ball/ReportOnce.h"
+#include "game/core/ReportOnce.h"
 #include "game/core/Element.h"
 
 class BallModel;

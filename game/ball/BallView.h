@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/ball/ReportOnce.h"
+#include "game/core/ReportOnce.h"
 #include "game/core/Element.h"
 
 namespace engine {

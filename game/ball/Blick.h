@@ -2,7 +2,7 @@
 
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector.h"
-#include "game/ball/ReportOnce.h"
+#include "game/core/ReportOnce.h"
 #include "game/core/Element.h"
 
 // The tap glint of Infinity mode: a fixed set of glint objects used in turn.

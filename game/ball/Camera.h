@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/ball/ReportOnce.h"
+#include "game/core/ReportOnce.h"
 #include "game/core/Element.h"
 
 // Camera follow: climbs with the ball during a run, never down or sideways.

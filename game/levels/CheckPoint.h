@@ -45,5 +45,5 @@ class CheckPointController : public Controller {
   // The save record's best score; 0 (with an error logged once) when there is none.
   std::int32_t BestScore();
   void HideCelebration();
-  levels_detail::ReportOnce report_;
+  ReportOnce report_;
 };

@@ -39,7 +39,7 @@ class LevelController : public Controller {
   // Moving obstacles spawned by this controller, so the resets can clear them too.
   std::vector<engine::Handle<engine::GameObject>> spawnedMoving_;
   bool warnedNoColours_ = false;
-  levels_detail::ReportOnce report_;
+  ReportOnce report_;
 };
 
 // The parent object of every spawned obstacle.

@@ -9,12 +9,6 @@
 
 namespace levels_detail {
 
-void ReportOnce::Error(const std::string& text) {
-  if (std::find(seen_.begin(), seen_.end(), text) != seen_.end()) return;
-  seen_.push_back(text);
-  engine::Log::Error(text);
-}
-
 std::string LevelTemplatePath(std::int32_t levelNumber) {
   return "Prefabs/Levels/Level" + std::to_string(levelNumber);
 }

@@ -5,22 +5,10 @@
 #include <vector>
 
 #include "engine/scene/GameObject.h"
+#include "game/core/ReportOnce.h"
 #include "game/levels/LevelData.h"
 
 namespace levels_detail {
-
-// Errors of a per-frame step: each distinct text is logged once per component,
-// so a broken scene does not flood the log every frame.
-class ReportOnce {
- public:
-  ReportOnce() = default;
-  ReportOnce(const ReportOnce&) {}
-  ReportOnce& operator=(const ReportOnce&) { return *this; }
-  void Error(const std::string& text);
-
- private:
-  std::vector<std::string> seen_;
-};
 
 // "Prefabs/Levels/Level" + n.
 std::string LevelTemplatePath(std::int32_t levelNumber);

@@ -29,5 +29,5 @@ class Movement : public Controller {
 
  private:
   void PutBack();
-  levels_detail::ReportOnce report_;
+  ReportOnce report_;
 };
