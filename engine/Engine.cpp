@@ -120,10 +120,9 @@ bool Engine::RunFrame() {
   // Clocks of this frame.
   double dt = config_.fixedDeltaTime;
   if (!config_.fixedTime) {
-    static thread_local double last = 0;
     const double now = SteadySeconds();
-    dt = last == 0 ? config_.fixedDeltaTime : std::min(now - last, 0.1);
-    last = now;
+    dt = lastFrameStart_ == 0 ? config_.fixedDeltaTime : std::min(now - lastFrameStart_, 0.1);
+    lastFrameStart_ = now;
   }
   const float scale = paused_ ? 0.0f : time_.timeScale;
   time_.frameCount = frame_;

@@ -140,6 +140,7 @@ class Engine {
   double gameTime_ = 0;
   double unscaledTime_ = 0;
   double startSeconds_ = 0;
+  double lastFrameStart_ = 0;  // a window's measured frame time starts from here
   bool quit_ = false;
   std::vector<std::function<void()>> quitListeners_;
   int exitCode_ = 0;
