@@ -81,34 +81,38 @@ void Engine::Quit(int exitCode) {
 }
 
 void Engine::ApplyScriptEvents() {
-  if (!hasScript_) return;
-  for (const InputEvent* ev : script_.Take(frame_)) {
-    switch (ev->kind) {
-      case InputEvent::Kind::TapLeft: input_.Press(input_.LeftTapPoint()); break;
-      case InputEvent::Kind::TapRight: input_.Press(input_.RightTapPoint()); break;
-      case InputEvent::Kind::Press:
-        input_.Press({static_cast<float>(ev->x), static_cast<float>(ev->y)});
-        break;
-      case InputEvent::Kind::Key:
-        input_.KeyDown(ev->key);
-        if (ev->key == Key::Left) input_.Press(input_.LeftTapPoint());
-        if (ev->key == Key::Right) input_.Press(input_.RightTapPoint());
-        if (ev->key == Key::Escape) Quit(0);
-        break;
-      case InputEvent::Kind::Click: {
-        std::string error;
-        std::optional<Vec2> at;
-        if (clickLocator_) at = clickLocator_(ev->name, error);
-        else error = "no UI object named \"" + ev->name + "\" is active";
-        if (!at) {
-          Log::Error(script_.file() + ":" + std::to_string(ev->line) + ": click " + ev->name +
-                     " at frame " + std::to_string(frame_) + ": " + error);
-          Quit(1);
-          break;
-        }
-        input_.Press(*at);
+  if (hasScript_)
+    for (const InputEvent* ev : script_.Take(frame_)) ApplyInputEvent(*ev, script_.file());
+  for (const InputEvent& ev : queuedEvents_) ApplyInputEvent(ev, "queued input");
+  queuedEvents_.clear();
+}
+
+void Engine::ApplyInputEvent(const InputEvent& ev, const std::string& file) {
+  switch (ev.kind) {
+    case InputEvent::Kind::TapLeft: input_.Press(input_.LeftTapPoint()); break;
+    case InputEvent::Kind::TapRight: input_.Press(input_.RightTapPoint()); break;
+    case InputEvent::Kind::Press:
+      input_.Press({static_cast<float>(ev.x), static_cast<float>(ev.y)});
+      break;
+    case InputEvent::Kind::Key:
+      input_.KeyDown(ev.key);
+      if (ev.key == Key::Left) input_.Press(input_.LeftTapPoint());
+      if (ev.key == Key::Right) input_.Press(input_.RightTapPoint());
+      if (ev.key == Key::Escape) Quit(0);
+      break;
+    case InputEvent::Kind::Click: {
+      std::string error;
+      std::optional<Vec2> at;
+      if (clickLocator_) at = clickLocator_(ev.name, error);
+      else error = "no UI object named \"" + ev.name + "\" is active";
+      if (!at) {
+        Log::Error(file + ":" + std::to_string(ev.line) + ": click " + ev.name + " at frame " +
+                   std::to_string(frame_) + ": " + error);
+        Quit(1);
         break;
       }
+      input_.Press(*at);
+      break;
     }
   }
 }

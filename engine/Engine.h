@@ -93,6 +93,9 @@ class Engine {
   // A press of the primary pointer in the next frame, at pixels of the view (bots, tests).
   void QueuePress(Vec2 pixel) { queuedPresses_.push_back(pixel); }
   void SetInputScript(InputScript script) { script_ = std::move(script); hasScript_ = true; }
+  // An input-script event for the next frame, applied after the script's own
+  // (a solver drives the game with the same events a replay holds).
+  void QueueInputEvent(InputEvent event) { queuedEvents_.push_back(std::move(event)); }
   // Locates the screen centre of a UI object for "click NAME" (set by the UI).
   using ClickLocator = std::function<std::optional<Vec2>(const std::string& name, std::string& error)>;
   void SetClickLocator(ClickLocator l) { clickLocator_ = std::move(l); }
@@ -117,6 +120,7 @@ class Engine {
 
  private:
   void ApplyScriptEvents();
+  void ApplyInputEvent(const InputEvent& ev, const std::string& file);
 
   static Engine* current_;
   EngineConfig config_;
@@ -134,6 +138,7 @@ class Engine {
   std::vector<std::unique_ptr<System>> systems_;
   InputScript script_;
   std::vector<Vec2> queuedPresses_;
+  std::vector<InputEvent> queuedEvents_;
   bool hasScript_ = false;
   ClickLocator clickLocator_;
   std::uint64_t frame_ = 0;

@@ -11,8 +11,7 @@
 
 namespace tapclimb {
 
-int RunApplication(const Options& options) {
-  engine::EngineConfig config;
+bool MakeEngineConfig(const Options& options, engine::EngineConfig& config, std::string& error) {
   config.headless = options.headless;
   config.fixedTime = options.headless || options.dt.has_value();
   config.fixedDeltaTime = options.dt.value_or(1.0 / 60.0);
@@ -24,8 +23,8 @@ int RunApplication(const Options& options) {
   } else if (auto found = engine::FindContentRoot()) {
     config.contentRoot = *found;
   } else {
-    std::cerr << "tapclimb: cannot find the game's content folder; pass --content DIR\n";
-    return 1;
+    error = "cannot find the game's content folder; pass --content DIR";
+    return false;
   }
   config.traceFile = options.trace;
   config.width = options.width;
@@ -35,17 +34,35 @@ int RunApplication(const Options& options) {
 
   std::error_code ec;
   if (!std::filesystem::is_directory(config.contentRoot / "Scenes", ec)) {
-    std::cerr << "tapclimb: " << config.contentRoot.string()
-              << ": not a content folder (it has no Scenes folder)\n";
-    return 1;
+    error = config.contentRoot.string() + ": not a content folder (it has no Scenes folder)";
+    return false;
   }
+  return true;
+}
 
-  engine::Engine eng(config);
+void InstallApplication(engine::Engine& eng, const Options& options) {
   engine::AddEngineSystems(eng);
   demo::RegisterDemoComponents(eng.registry());
 #ifdef TAPCLIMB_WITH_GAME
   InstallGame(eng, options.stateAt);
+#else
+  (void)options;
 #endif
+}
+
+std::string FirstScene(const Options& options) {
+  return options.scene.empty() ? "MainScene" : options.scene;
+}
+
+int RunApplication(const Options& options) {
+  engine::EngineConfig config;
+  std::string configError;
+  if (!MakeEngineConfig(options, config, configError)) {
+    std::cerr << "tapclimb: " << configError << '\n';
+    return 1;
+  }
+  engine::Engine eng(config);
+  InstallApplication(eng, options);
   if (!options.input.empty()) {
     engine::InputScript script;
     std::string error;
@@ -55,9 +72,8 @@ int RunApplication(const Options& options) {
     }
     eng.SetInputScript(std::move(script));
   }
-  const std::string scene = options.scene.empty() ? "MainScene" : options.scene;
   std::string error;
-  if (!eng.scenes().LoadScene(scene, error)) {
+  if (!eng.scenes().LoadScene(FirstScene(options), error)) {
     engine::Log::Error("cannot start: " + error);
     return 1;
   }

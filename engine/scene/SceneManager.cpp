@@ -54,7 +54,7 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::stri
   const double due = engine_.time().realtimeSinceStartup + headlessLoadTime_;
   auto expectation = queue.Expect(queue.deterministic() ? due : 0);
   std::string path = op->file_;
-  workers_.emplace_back([op, expectation, path] {
+  auto read = [op, expectation, path] {
     auto doc = std::make_shared<Json>();
     auto err = std::make_shared<std::string>();
     const bool ok = ReadJsonFile(path, *doc, *err);
@@ -67,7 +67,10 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::stri
       op->parsed_ = true;
       op->progress_ = 0.9f;
     });
-  });
+  };
+  // "workers" = "inline": read on this thread (a process that forks runs no other).
+  if (engine_.config().Setting("workers") == "inline") read();
+  else workers_.emplace_back(std::move(read));
   return op;
 }
 

@@ -48,6 +48,7 @@ void FirebaseController::OnStart() {
   const std::string depsName = eng.config().Setting("analytics-deps", "available");
   sdk::analytics::Settings settings;
   settings.checkResult = sdk::analytics::ParseStatus(depsName).value_or(sdk::analytics::DependencyStatus::UnavailableOther);
+  settings.inlineCompletions = eng.config().Setting("workers") == "inline";
   if (!eng.config().dataDir.empty()) settings.eventFile = (eng.config().dataDir / "analytics.jsonl").string();
   settings.clock = [] { return engine::Engine::Get().RealTime(); };
   sdk_ = std::make_shared<sdk::analytics::Analytics>(settings);

@@ -222,7 +222,11 @@ void RewardedAd::Destroy() {
 // --- MobileAds ----------------------------------------------------------------
 
 MobileAds::MobileAds(Settings settings) : settings_(std::move(settings)), random_(settings_.seed) {
-  worker_ = std::thread([this] { Run(); });
+  if (!Inline()) worker_ = std::thread([this] { Run(); });
+}
+
+bool MobileAds::Inline() const {
+  return settings_.inlineReports && settings_.deterministic && settings_.reserve && settings_.clock;
 }
 
 MobileAds::~MobileAds() {
@@ -231,7 +235,7 @@ MobileAds::~MobileAds() {
     stop_ = true;
   }
   cv_.notify_all();
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
 }
 
 void MobileAds::SetRequestConfiguration(RequestConfiguration configuration) {
@@ -282,6 +286,10 @@ bool MobileAds::DrawFill(const std::string& unitId) {
 }
 
 void MobileAds::Report(std::function<void()> report, double delay) {
+  if (Inline()) {
+    settings_.reserve(settings_.clock() + delay)(std::move(report));
+    return;
+  }
   Job job;
   if (settings_.deterministic && settings_.reserve && settings_.clock) {
     job.at = std::chrono::steady_clock::now();

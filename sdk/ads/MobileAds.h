@@ -46,6 +46,9 @@ struct Settings {
   bool deterministic = false;
   std::function<double()> clock;
   std::function<Deliver(double dueTime)> reserve;
+  // With deterministic: no worker thread at all; each reservation is handed
+  // its report at once on the requesting thread (for a process that forks).
+  bool inlineReports = false;
 };
 
 struct RequestConfiguration {
@@ -173,6 +176,7 @@ class MobileAds {
   void CountDestroy();
   void CountShow();
   void Run();
+  bool Inline() const;
 
   struct Job {
     std::chrono::steady_clock::time_point at;

@@ -75,6 +75,10 @@ Analytics::~Analytics() {
 
 void Analytics::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> completion) {
   const DependencyStatus result = settings_.checkResult;
+  if (settings_.inlineCompletions) {
+    if (completion) completion(result);
+    return;
+  }
   std::lock_guard lock(mutex_);
   workers_.emplace_back([completion = std::move(completion), result] {
     if (completion) completion(result);

@@ -42,6 +42,8 @@ struct Settings {
   std::string eventFile;
   // Seconds since start on the real-time clock, for the events' "time".
   std::function<double()> clock;
+  // Completions run on the calling thread instead of a worker (for a process that forks).
+  bool inlineCompletions = false;
 };
 
 // The SDK's default application instance, created on first request.

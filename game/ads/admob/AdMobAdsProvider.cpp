@@ -16,6 +16,7 @@ void WireToMainThread(sdk::ads::Settings& settings) {
   engine::Engine& eng = engine::Engine::Get();
   settings.deterministic = eng.tasks().deterministic();
   settings.clock = [] { return engine::Engine::Get().RealTime(); };
+  settings.inlineReports = eng.config().Setting("workers") == "inline";
   settings.reserve = [](double due) -> sdk::ads::Deliver {
     auto expectation = engine::Engine::Get().tasks().Expect(due);
     return [expectation](std::function<void()> report) {

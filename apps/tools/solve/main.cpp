@@ -1,0 +1,108 @@
+// tapclimb-solve: finds tap timings that climb a level (or Infinity to a
+// height) on the headless game and writes them as an input script.
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "apps/tools/solve/Search.h"
+
+int main(int argc, char** argv) {
+  CLI::App cli{
+      "Finds tap timings that take the ball through a level, or in Infinity mode to a height, "
+      "and writes them as an input script for `tapclimb --input`."};
+  int level = 0;
+  bool infinity = false;
+  int height = 200;
+  int best = 0;
+  std::string out;
+  std::string content;
+  std::uint64_t seed = 1;
+  solve::SearchOptions options;
+  options.parallel = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  auto* levelOpt =
+      cli.add_option("--level", level, "the level to climb (1-20)")->check(CLI::Range(1, 99));
+  auto* infOpt = cli.add_flag("--infinity", infinity, "climb in Infinity mode");
+  levelOpt->excludes(infOpt);
+  cli.add_option("--height", height, "Infinity: the score to climb above (default 200)")
+      ->check(CLI::Range(1, 100000));
+  cli.add_option("--best", best, "Infinity: the stored best score (default 0)")
+      ->check(CLI::Range(0, 100000));
+  cli.add_option("--seed", seed, "the game's random seed (default 1)");
+  cli.add_option("--content", content, "content root (default: found like the game finds it)");
+  cli.add_option("--out", out, "where to write the input script (default: standard output)");
+  cli.add_option("--period", options.period, "frames between decisions (default 4)")
+      ->check(CLI::Range(1, 60));
+  cli.add_option("--horizon", options.horizon, "frames each decision looks ahead (default 96)")
+      ->check(CLI::Range(4, 2000));
+  cli.add_option("--rollouts", options.rollouts, "random continuations per choice (default 8)")
+      ->check(CLI::Range(1, 1000));
+  cli.add_option("--jobs", options.parallel, "forked copies at a time (default: the cores)")
+      ->check(CLI::Range(1, 512));
+  cli.add_option("--search-seed", options.seed, "the search's own random seed (default 1)");
+  cli.add_flag("--verbose", options.verbose, "report retreats on standard error");
+  try {
+    cli.parse(argc, argv);
+    if (!infinity && level == 0)
+      throw CLI::ValidationError("--level", "give --level N or --infinity");
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e) == 0 ? 0 : 2;
+  }
+
+  solve::SimulationSetup setup;
+  setup.content = content;
+  setup.seed = seed;
+  solve::Goal goal;
+  goal.infinity = infinity;
+  goal.height = height;
+  const std::string record = infinity
+                                 ? R"({"level":1,"bestScore":)" + std::to_string(best) + "}"
+                                 : R"({"level":)" + std::to_string(level) + R"(,"bestScore":0})";
+  setup.saveRecord = record;
+
+  const auto t0 = std::chrono::steady_clock::now();
+  const solve::SearchResult found = solve::Solve(setup, goal, options);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (!found.solved) {
+    std::cerr << "tapclimb-solve: " << (infinity ? "Infinity" : "level " + std::to_string(level))
+              << ": not solved: " << found.message << '\n';
+    return 1;
+  }
+  // A fresh run of the script must end where the search did.
+  const solve::ReplayEnd end = solve::Replay(setup, found.script, found.frames);
+  const bool expected =
+      end.ok && end.probe.menu && (infinity ? end.probe.score > height : end.probe.level != level);
+  if (!expected) {
+    std::cerr << "tapclimb-solve: the script found does not replay to the same end (" << end.message
+              << ")\n";
+    return 1;
+  }
+
+  std::string header = "Written by tapclimb-solve " +
+                       std::string(infinity ? "--infinity --height " + std::to_string(height) +
+                                                  " --best " + std::to_string(best)
+                                            : "--level " + std::to_string(level)) +
+                       " --seed " + std::to_string(seed) + ".\n";
+  header += "Run with: --scene MainScene --seed " + std::to_string(seed) + " --frames " +
+            std::to_string(found.frames) + ", from a data directory whose save record is " +
+            record + ".\n";
+  header += "frames: " + std::to_string(found.frames) + "\n";
+  const std::string text = solve::ScriptText(found.script, header);
+  if (out.empty()) {
+    std::cout << text;
+  } else {
+    std::ofstream file(out, std::ios::binary | std::ios::trunc);
+    file << text;
+    if (!file) {
+      std::cerr << "tapclimb-solve: " << out << ": cannot write the script\n";
+      return 1;
+    }
+  }
+  std::cerr << "tapclimb-solve: " << (infinity ? "Infinity" : "level " + std::to_string(level))
+            << ": " << found.message << "; " << found.simulated << " frames simulated in "
+            << seconds << " s" << (found.forked ? " (forked snapshots)" : " (prefix replays)")
+            << "; end: score " << end.probe.score << ", level " << end.probe.level << '\n';
+  return 0;
+}
