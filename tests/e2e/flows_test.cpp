@@ -1,0 +1,165 @@
+// The game's main flows on the real content, checked through the trace.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "tests/e2e/Runs.h"
+
+namespace {
+
+using nlohmann::json;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+std::string Frames(std::uint64_t from, std::uint64_t to) {
+  std::string out;
+  for (std::uint64_t f = from; f <= to; ++f) out += (out.empty() ? "" : ",") + std::to_string(f);
+  return out;
+}
+
+TEST(LevelFlow, FreshDataFolderCompletesLevelOneAndSavesLevelTwo) {
+  TempDir dir;
+  const auto script = e2e::ReplayFile("level01.input");
+  const e2e::Run run = e2e::RunGame(dir / "data", script, e2e::ReplayFrames(script));
+  ASSERT_EQ(run.process.exitCode, 0) << run.process.err;
+
+  ASSERT_EQ(run.Kind("broadcast", "LevelComplete").size(), 1u);
+  // "Next" hands the way back to the menu over to the ball controller.
+  const auto back = run.Kind("deliver", "GoMenu");
+  ASSERT_FALSE(back.empty());
+  EXPECT_EQ(back.front()["from"], "LevelCompleteController");
+  EXPECT_EQ(back.front()["to"], "BallController");
+  const json end = run.LastState();
+  EXPECT_TRUE(end["screens"]["menu"].get<bool>());
+  EXPECT_EQ(end["levelNumber"], 2);
+  const auto loads = run.Kind("load");
+  ASSERT_FALSE(loads.empty());
+  EXPECT_EQ(loads.back()["mode"], "level");
+  EXPECT_EQ(loads.back()["level"], 2);
+  EXPECT_EQ(e2e::SavedRecord(dir / "data"), R"({"level":2,"bestScore":0})");
+}
+
+TEST(DeathFlow, ARunThatStopsTappingFallsThenOffersThenEndsInTheMenu) {
+  TempDir dir;
+  WriteFile(dir / "stop.input", "20 click PlayButton\n30 tap-left\n44 tap-right\n");
+  const e2e::Run run =
+      e2e::RunGame(dir / "data", dir / "stop.input", 720, {"--state-at", Frames(20, 719)});
+  ASSERT_EQ(run.process.exitCode, 0) << run.process.err;
+
+  // The death: the ball controller hands over to the shatter.
+  std::vector<json> deaths;
+  for (const auto& d : run.Kind("deliver", "EndGame"))
+    if (d["to"] == "BallDestroyController") deaths.push_back(d);
+  ASSERT_EQ(deaths.size(), 1u);
+  EXPECT_EQ(deaths[0]["phase"], 1);
+  const std::uint64_t death = deaths[0]["frame"];
+  // By falling: just before, the ball was below the bottom of the view.
+  const json before = run.StateAt(death - 1);
+  ASSERT_TRUE(before.is_object());
+  EXPECT_LT(before["ball"][1].get<double>(), before["camera"].get<double>() - 4.5);
+
+  // The offer one second of game time later.
+  const auto offers = run.Kind("broadcast", "TryContinue");
+  ASSERT_EQ(offers.size(), 1u);
+  EXPECT_NEAR(offers[0]["t"].get<double>() - deaths[0]["t"].get<double>(), 1.0, 1.0 / 120);
+  EXPECT_TRUE(run.StateAt(offers[0]["frame"])["screens"]["tryContinue"].get<bool>());
+
+  // Game over: eight direct notifications in this order, from the shatter's controller.
+  std::vector<std::pair<std::string, std::string>> gameOver;
+  for (const auto& d : run.Kind("deliver"))
+    if (d["from"] == "BallDestroyController" &&
+        d["frame"].get<std::uint64_t>() > offers[0]["frame"].get<std::uint64_t>())
+      gameOver.emplace_back(d["to"], d["name"]);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"MenuController", "EndGame"},        {"LevelController", "EndGame"},
+      {"CameraController", "EndGame"},      {"LevelConverter", "EndGame"},
+      {"GameUIController", "EndGame"},      {"SaveController", "EndGame"},
+      {"ApplicationController", "EndGame"}, {"AudioController", "GoMenu"}};
+  EXPECT_EQ(gameOver, expected);
+  const json end = run.LastState();
+  EXPECT_TRUE(end["screens"]["menu"].get<bool>());
+  EXPECT_FALSE(end["screens"]["tryContinue"].get<bool>());
+  EXPECT_EQ(end["score"], 0);
+  EXPECT_EQ(end["level"], 1);
+}
+
+TEST(MenuFlow, ModeButtonSwitchesInTheSameFrameAndTheSoundButtonToggles) {
+  TempDir dir;
+  WriteFile(dir / "menu.input",
+            "20 click ModeButton\n60 click Volume\n100 click ModeButton\n140 click Volume\n");
+  const e2e::Run run =
+      e2e::RunGame(dir / "data", dir / "menu.input", 160, {"--state-at", "19,20,60,100,140"});
+  ASSERT_EQ(run.process.exitCode, 0) << run.process.err;
+
+  struct Row {
+    std::uint64_t frame;
+    bool levelMode, volume, mute;
+  };
+  const Row rows[] = {{19, true, true, false},
+                      {20, false, true, false},
+                      {60, false, false, true},
+                      {100, true, false, true},
+                      {140, true, true, false}};
+  for (const Row& r : rows) {
+    const json s = run.StateAt(r.frame);
+    ASSERT_TRUE(s.is_object()) << "frame " << r.frame;
+    EXPECT_EQ(s["levelMode"], r.levelMode) << "frame " << r.frame;
+    EXPECT_EQ(s["volume"], r.volume) << "frame " << r.frame;
+    EXPECT_EQ(s["mute"], r.mute) << "frame " << r.frame;
+  }
+  // Each switch announces the new mode, plays the switch sound and loads that mode's level.
+  const auto infinity = run.Kind("broadcast", "SetInfinityMode");
+  const auto level = run.Kind("broadcast", "SetLevelMode");
+  ASSERT_EQ(infinity.size(), 1u);
+  ASSERT_EQ(level.size(), 1u);
+  EXPECT_EQ(infinity[0]["frame"], 20);
+  EXPECT_EQ(level[0]["frame"], 100);
+  std::vector<std::uint64_t> switchSounds, loads;
+  for (const auto& a : run.Kind("audio"))
+    if (a["channel"] == "addition" && a["clip"] == "Play") switchSounds.push_back(a["frame"]);
+  for (const auto& l : run.Kind("load"))
+    if (l["frame"].get<std::uint64_t>() > 0) loads.push_back(l["frame"]);
+  EXPECT_EQ(switchSounds, (std::vector<std::uint64_t>{20, 100}));
+  EXPECT_EQ(loads, (std::vector<std::uint64_t>{20, 100}));
+}
+
+TEST(InfinityFlow, ReplayBeatsTheStoredBestOnceAndSavesItAtGameOver) {
+  TempDir dir;
+  const auto script = e2e::ReplayFile("infinity-seed1.input");
+  const std::uint64_t frames = e2e::ReplayFrames(script);
+  ASSERT_GT(frames, 0u);
+  e2e::SeedSave(dir / "data", R"({"level":1,"bestScore":30})");
+  std::string every;
+  for (std::uint64_t f = 0; f < frames; f += 30)
+    every += (every.empty() ? "" : ",") + std::to_string(f);
+  const e2e::Run run = e2e::RunGame(dir / "data", script, frames, {"--state-at", every});
+  ASSERT_EQ(run.process.exitCode, 0) << run.process.err;
+
+  int top = 0;
+  double highestCheckpoint = 0;
+  for (const auto& s : run.Kind("state")) {
+    top = std::max(top, s["score"].get<int>());
+    if (s["checkpoint"].is_number())
+      highestCheckpoint = std::max(highestCheckpoint, s["checkpoint"].get<double>());
+  }
+  EXPECT_GT(top, 200);
+  EXPECT_GT(highestCheckpoint, 0.0) << "no checkpoint was placed";
+  // A chunk at the start and one at each multiple of 40 climbed.
+  std::vector<double> offsets;
+  for (const auto& l : run.Kind("load"))
+    if (l["mode"] == "infinity") offsets.push_back(l["offset"]);
+  ASSERT_GE(offsets.size(), 5u);
+  for (std::size_t i = 1; i < offsets.size(); ++i) {
+    EXPECT_GT(offsets[i], offsets[i - 1]);
+    EXPECT_DOUBLE_EQ(std::fmod(offsets[i], 40.0), 0.0) << offsets[i];
+  }
+  EXPECT_EQ(run.Kind("broadcast", "NewBestScore").size(), 1u);
+  const json end = run.LastState();
+  EXPECT_TRUE(end["screens"]["menu"].get<bool>());
+  EXPECT_GE(end["bestScore"].get<int>(), top);
+  EXPECT_EQ(e2e::SavedRecord(dir / "data"),
+            R"({"level":1,"bestScore":)" + std::to_string(end["bestScore"].get<int>()) + "}");
+}
+
+}  // namespace
