@@ -298,6 +298,12 @@ std::string ScriptText(const std::vector<ScriptLine>& script, const std::string&
   return out.str();
 }
 
+std::vector<ScriptLine> LinesOf(const engine::InputScript& script) {
+  std::vector<ScriptLine> out;
+  for (const auto& ev : script.events()) out.push_back({ev.frame, ev});
+  return out;
+}
+
 ReplayEnd Replay(const SimulationSetup& setup, const std::vector<ScriptLine>& script,
                  std::uint64_t frames) {
   ReplayEnd end;

@@ -45,6 +45,9 @@ SearchResult Solve(const SimulationSetup& setup, const Goal& goal, const SearchO
 // The script as input-script text, with a header comment.
 std::string ScriptText(const std::vector<ScriptLine>& script, const std::string& header);
 
+// The events of a parsed input script as script lines.
+std::vector<ScriptLine> LinesOf(const engine::InputScript& script);
+
 // Replays a script from a fresh simulation and reports the end state after
 // `tail` extra frames: what a replay check sees.
 struct ReplayEnd {

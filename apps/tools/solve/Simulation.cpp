@@ -43,12 +43,13 @@ Simulation::Simulation(const SimulationSetup& setup) {
   options.seed = setup.seed;
   options.content = setup.content.string();
   options.scene = setup.scene;
+  options.width = setup.width;
+  options.height = setup.height;
   engine::EngineConfig config;
   if (!tapclimb::MakeEngineConfig(options, config, error_)) return;
   config.dataDir.clear();  // in memory: see the class comment
   config.quietLog = true;
-  // No worker threads, so that the process can be forked at any frame.
-  config.settings["workers"] = "inline";
+  if (setup.inlineWorkers) config.settings["workers"] = "inline";
   engine_ = std::make_unique<engine::Engine>(config);
   tapclimb::InstallApplication(*engine_, options);
   if (!setup.saveRecord.empty()) engine_->prefs().SetString(SaveController::kKey, setup.saveRecord);

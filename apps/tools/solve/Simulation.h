@@ -22,6 +22,12 @@ struct SimulationSetup {
   std::uint64_t seed = 1;
   double dt = 1.0 / 60.0;
   std::string saveRecord;  // the text of the save preference, e.g. {"level":3,"bestScore":0}
+  // SDK stand-ins and scene loading on the main thread, so that the process
+  // can fork at any frame (the search); off, they use their worker threads
+  // as in the game (benchmarks).
+  bool inlineWorkers = true;
+  int width = 540;
+  int height = 960;
 };
 
 // What the search looks at after a frame.
@@ -59,6 +65,7 @@ class Simulation {
   bool Frame(const std::vector<engine::InputEvent>& events = {});
   // The index the next frame will have (the frame column of a script line).
   std::uint64_t nextFrame() const { return next_; }
+  engine::Engine& engine() { return *engine_; }
   // control: a UI object name whose clickability the probe reports.
   Probe Look(const std::string& control = {}) const;
 
