@@ -238,18 +238,31 @@ const OrderRule kOrder[] = {
     {"LevelCompleteController", "SaveController", "it shows the level just completed"},
 };
 
-// A component that must not sit on or below another element's object.
-struct ApartRule {
-  const char* component;
-  const char* awayFrom;
-  const char* why;
+// Elements whose work must go on whatever the screen, so they may not sit on
+// or below an object the game switches off.
+const char* const kAlwaysActive[] = {"BallDestroyController", "CheckPointController",
+                                     "BlickController", "AudioController"};
+// The elements whose objects the game switches off, and when.
+struct SwitchedOff {
+  const char* element;
+  const char* when;
 };
-const ApartRule kApart[] = {
-    {"BallDestroyController", "BallDestroyView",
-     "the shatter object is hidden, which would stop its routines"},
-    {"CheckPointController", "CheckPointView", "the view's object is switched off at start-up"},
-    {"BlickController", "BlickView", "the view's object is switched off at start-up"},
-    {"AudioController", "AudioView", "the end-of-jingle rule runs while the sound is off"},
+const SwitchedOff kSwitchedOff[] = {
+    {"BallDestroyView", "the shatter object is hidden between deaths"},
+    {"CheckPointView", "the view's object is switched off at start-up and in Level mode"},
+    {"BlickView", "the view's object is switched off at start-up"},
+    {"AudioView",
+     "the sound player is switched off with the sound, and the end-of-jingle rule runs then"},
+    {"BallView", "the ball is hidden at a death"},
+    {"LevelConverter", "it is switched off for good at the first start"},
+    {"MenuView", "the menu is hidden during a run"},
+    {"MenuModel", "the menu is hidden during a run"},
+    {"MenuController", "the menu is hidden during a run"},
+    {"GameUIView", "the HUD is hidden from a level's completion to the next start"},
+    {"GameUIModel", "the HUD is hidden from a level's completion to the next start"},
+    {"GameUIController", "the HUD is hidden from a level's completion to the next start"},
+    {"LevelCompleteView", "the level-complete screen is hidden until a level is complete"},
+    {"LevelCompleteModel", "the level-complete screen is hidden until a level is complete"},
 };
 
 // Components that need an object of their own (no other component, no children).
@@ -577,12 +590,14 @@ class Checker {
   }
 
   bool Apart() {
-    for (const ApartRule& rule : kApart) {
-      GameObject* obj = elements_[rule.component]->gameObject();
-      GameObject* away = Anchor(rule.awayFrom);
-      if (obj == away || obj->IsDescendantOf(away))
-        return Fail(std::string(rule.component) + " must not be on or below " +
-                    Quote(away->Path()) + " (" + rule.awayFrom + "): " + rule.why);
+    for (const char* element : kAlwaysActive) {
+      GameObject* obj = elements_[element]->gameObject();
+      for (const SwitchedOff& off : kSwitchedOff) {
+        GameObject* away = Anchor(off.element);
+        if (obj == away || obj->IsDescendantOf(away))
+          return Fail(std::string(element) + " must not be on or below " + Quote(away->Path()) +
+                      " (" + off.element + "): " + off.when);
+      }
     }
     return true;
   }
