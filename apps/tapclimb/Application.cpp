@@ -6,6 +6,7 @@
 #include "engine/Backends.h"
 #include "engine/platform/Paths.h"
 #ifdef TAPCLIMB_WITH_GAME
+#include "game/GameContentCheck.h"
 #include "game/GameSetup.h"
 #endif
 
@@ -72,8 +73,18 @@ int RunApplication(const Options& options) {
     }
     eng.SetInputScript(std::move(script));
   }
+  const std::string scene = FirstScene(options);
+#ifdef TAPCLIMB_WITH_GAME
+  // Broken game content stops the start-up with one message, before the first frame.
+  if (SceneStartsTheGame(scene)) {
+    if (const std::string problem = CheckGameContent(eng); !problem.empty()) {
+      engine::Log::Error("cannot start: " + problem);
+      return 1;
+    }
+  }
+#endif
   std::string error;
-  if (!eng.scenes().LoadScene(FirstScene(options), error)) {
+  if (!eng.scenes().LoadScene(scene, error)) {
     engine::Log::Error("cannot start: " + error);
     return 1;
   }

@@ -268,6 +268,8 @@ def scene():
         node("Title", [rect((0.5, 0.755), size=(1000, 200)), text("TAP CLIMB", 150)]),
         node("Subtitle", [rect((0.5, 0.69), size=(1000, 70)), text("tap left or right to climb", 44, DIM_TEXT,
                                                                        bold=False)]),
+        # Shown with the menu only: the start press is the first tap and hides it.
+        node("TapHint", [rect((0.5, 0.45), size=(1000, 100)), text("TAP TO FLY", 60)]),
         node("HintLeft", [rect((0.2, 0.22), size=(200, 200)), image((1, 1, 1, 0), "Circle")]),
         node("HintRight", [rect((0.8, 0.22), size=(200, 200)), image((1, 1, 1, 0), "Circle")]),
         control("PlayButton", (0.5, 0.62), (460, 170), [image(GREEN, "RoundedBox"),
@@ -308,8 +310,10 @@ def scene():
                                                                  button(C + "GameUI", "GameUIController.TryContinue")],
                     [node("Label", [stretch(), text("WATCH AD", 70)])]),
         ]),
+        # Nothing in the game shows this hint, and the start press is already the
+        # run's first tap, so it starts hidden; the menu carries the visible prompt.
         node("TapInContinue", [rect((0.5, 0.45), size=(1000, 100)), text("TAP TO FLY", 60),
-                               comp("Animator", controller="Animation/TapInContinue")]),
+                               comp("Animator", controller="Animation/TapInContinue")], active=False),
     ])
 
     level_complete = node("LevelComplete", [stretch(), comp("LevelCompleteView")], [
@@ -379,8 +383,10 @@ def scene():
             node("BestScore", children=[
                 node("HighLine", [comp("SpriteRenderer", kind="Box", size=[2 * HALF_W, 0.08], color=GOLD,
                                        sortingOrder=2)]),
-                node("Text", [comp("TextMesh", text="BEST", fontSize=0.35, color=GOLD, sortingOrder=2)],
-                     position=[0, 0.35, 0]),
+                # Each run starts this label at a tenth of its scale, so its font is ten times
+                # the size it shows at.
+                node("Text", [comp("TextMesh", text="BEST", fontSize=4, color=GOLD, sortingOrder=2)],
+                     position=[0, 0.35, 0], scale=[0.1, 0.1, 1]),
                 node("AweSome", [comp("TextMesh", text="AWESOME!", fontSize=0.5, color=GOLD, sortingOrder=2)],
                      position=[0, 1.4, 0]),
                 node("NewBest", [comp("TextMesh", text="NEW BEST", fontSize=0.45, color=TEXT, sortingOrder=2)],
