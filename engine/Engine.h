@@ -27,7 +27,7 @@ namespace engine {
 
 struct Screenshot {
   std::uint64_t frame = 0;
-  std::string file;
+  std::string file;  // empty: the frame is drawn but not written (read its pixels)
 };
 
 struct EngineConfig {

@@ -2,9 +2,12 @@
 
 #include <iostream>
 
+#include "apps/tapclimb/AttractMode.h"
 #include "apps/tapclimb/DemoComponents.h"
+#include "apps/tapclimb/NoDisplay.h"
 #include "engine/Backends.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Window.h"
 #ifdef TAPCLIMB_WITH_GAME
 #include "game/GameContentCheck.h"
 #include "game/GameSetup.h"
@@ -18,7 +21,8 @@ bool MakeEngineConfig(const Options& options, engine::EngineConfig& config, std:
   config.fixedDeltaTime = options.dt.value_or(1.0 / 60.0);
   config.frames = options.frames;
   config.seed = options.seed.value_or(1);
-  config.dataDir = options.dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(options.dataDir);
+  config.dataDir =
+      options.dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(options.dataDir);
   if (!options.content.empty()) {
     config.contentRoot = options.content;
   } else if (auto found = engine::FindContentRoot()) {
@@ -56,6 +60,14 @@ std::string FirstScene(const Options& options) {
 }
 
 int RunApplication(const Options& options) {
+#ifdef TAPCLIMB_WITH_GAME
+  if (!options.headless && !engine::HasDisplayServer()) return RunWithoutDisplay(options);
+  if (options.demo && !options.headless) {
+    const AttractEnd end = RunAttractMode(options);
+    if (end == AttractEnd::Closed) return 0;
+    if (end == AttractEnd::Failed) return 1;
+  }
+#endif
   engine::EngineConfig config;
   std::string configError;
   if (!MakeEngineConfig(options, config, configError)) {

@@ -48,7 +48,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out) {
   app.add_option("--trace", out.trace, "Trace file, one JSON object per line");
   app.add_option("--size", size, "Window or offscreen size WxH (default 540x960)");
   app.add_option("--screenshot", shots, "Write frame FRAME as a PNG: FRAME:FILE (repeatable)");
-  app.add_option("--state-at", stateAt, "Trace the game state at the end of frames F[,F...] (and of the last)");
+  app.add_option("--state-at", stateAt,
+                 "Trace the game state at the end of frames F[,F...] (and of the last)");
+  app.add_flag("--demo", out.demo, "Attract mode: play the shipped replays until a key or press");
   app.add_option("--analytics-deps", out.analyticsDeps,
                  "Make the analytics dependency check end with this status (for tests)");
 
@@ -77,12 +79,14 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out) {
   };
   if (!dt.empty()) {
     double v;
-    if (!ParseDouble(dt, v) || v <= 0 || v > 1) return fail(Bad("--dt", dt, "expected seconds in (0, 1]"));
+    if (!ParseDouble(dt, v) || v <= 0 || v > 1)
+      return fail(Bad("--dt", dt, "expected seconds in (0, 1]"));
     out.dt = v;
   }
   if (!frames.empty()) {
     std::uint64_t v;
-    if (!ParseU64(frames, v)) return fail(Bad("--frames", frames, "expected a whole number of frames"));
+    if (!ParseU64(frames, v))
+      return fail(Bad("--frames", frames, "expected a whole number of frames"));
     out.frames = v;
   }
   if (!seed.empty()) {
@@ -93,8 +97,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out) {
   if (!size.empty()) {
     const auto x = size.find('x');
     std::uint64_t w, h;
-    if (x == std::string::npos || !ParseU64(size.substr(0, x), w) || !ParseU64(size.substr(x + 1), h) ||
-        w < 16 || h < 16 || w > 8192 || h > 8192)
+    if (x == std::string::npos || !ParseU64(size.substr(0, x), w) ||
+        !ParseU64(size.substr(x + 1), h) || w < 16 || h < 16 || w > 8192 || h > 8192)
       return fail(Bad("--size", size, "expected WxH in pixels, each from 16 to 8192"));
     out.width = static_cast<int>(w);
     out.height = static_cast<int>(h);
@@ -110,9 +114,11 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out) {
     std::size_t start = 0;
     while (start <= stateAt.size()) {
       const std::size_t comma = stateAt.find(',', start);
-      const std::string part = stateAt.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+      const std::string part =
+          stateAt.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
       std::uint64_t f;
-      if (!ParseU64(part, f)) return fail(Bad("--state-at", stateAt, "expected frame numbers F[,F...]"));
+      if (!ParseU64(part, f))
+        return fail(Bad("--state-at", stateAt, "expected frame numbers F[,F...]"));
       out.stateAt.insert(f);
       if (comma == std::string::npos) break;
       start = comma + 1;
@@ -123,6 +129,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out) {
     for (const auto& n : sdk::analytics::StatusNames()) names += (names.empty() ? "" : ", ") + n;
     return fail(Bad("--analytics-deps", out.analyticsDeps, "expected one of " + names));
   }
+  if (out.headless && out.demo)
+    return fail("--demo plays in a window; it cannot be combined with --headless");
   if (out.headless && !out.frames)
     return fail("--headless needs --frames N (a headless run must end by itself)");
   return result;

@@ -26,13 +26,14 @@ struct Options {
   std::vector<engine::Screenshot> screenshots;
   std::set<std::uint64_t> stateAt;
   std::string analyticsDeps;
+  bool demo = false;
 };
 
 struct ParseResult {
   enum class Outcome { Run, Exit };
   Outcome outcome = Outcome::Run;
-  int exitCode = 0;   // for Exit: 0 after --help/--version, 2 for a bad command line
-  std::string output; // what to print (help text, version, or the error)
+  int exitCode = 0;    // for Exit: 0 after --help/--version, 2 for a bad command line
+  std::string output;  // what to print (help text, version, or the error)
 };
 
 ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out);

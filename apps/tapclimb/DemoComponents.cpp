@@ -23,8 +23,11 @@ void DemoBall::OnCollisionBegin(engine::GameObject&) {
 
 void DemoBall::OnTriggerBegin(engine::GameObject&) {
   // A bright colour of the seeded stream, so a headless demo is the same every run.
-  static const engine::Color kColours[] = {
-      {1.0f, 0.42f, 0.42f}, {1.0f, 0.76f, 0.27f}, {0.18f, 0.77f, 0.71f}, {0.56f, 0.49f, 1.0f}, {0.3f, 0.79f, 0.94f}};
+  static const engine::Color kColours[] = {{1.0f, 0.42f, 0.42f},
+                                           {1.0f, 0.76f, 0.27f},
+                                           {0.18f, 0.77f, 0.71f},
+                                           {0.56f, 0.49f, 1.0f},
+                                           {0.3f, 0.79f, 0.94f}};
   if (auto* sprite = gameObject()->GetComponent<engine::SpriteRenderer>())
     sprite->SetColor(kColours[engine::Engine::Get().random().Range(0, 5)]);
 }
@@ -35,7 +38,8 @@ void DemoBall::OnUpdate() {
 
 void DemoCounter::Tick() {
   ++count;
-  if (auto* text = gameObject()->GetComponent<engine::TextMesh>()) text->SetText("spins: " + std::to_string(count));
+  if (auto* text = gameObject()->GetComponent<engine::TextMesh>())
+    text->SetText("spins: " + std::to_string(count));
 }
 
 void RegisterDemoComponents(engine::ComponentRegistry& registry) {

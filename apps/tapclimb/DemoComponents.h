@@ -12,7 +12,9 @@ class DemoBall : public engine::Behaviour {
  public:
   engine::Vec3 dropFrom{0, 4, 0};
   void VisitFields(engine::FieldVisitor& v) override { ENGINE_FIELD(v, dropFrom); }
-  void ListOperations(engine::OperationList& ops) override { ops.Add("Drop", [this] { Drop(); }); }
+  void ListOperations(engine::OperationList& ops) override {
+    ops.Add("Drop", [this] { Drop(); });
+  }
   void Drop();
 
   void OnCollisionBegin(engine::GameObject& other) override;
@@ -26,7 +28,9 @@ class DemoCounter : public engine::Behaviour {
   ENGINE_COMPONENT(DemoCounter)
  public:
   std::int32_t count = 0;
-  void ListOperations(engine::OperationList& ops) override { ops.Add("Tick", [this] { Tick(); }); }
+  void ListOperations(engine::OperationList& ops) override {
+    ops.Add("Tick", [this] { Tick(); });
+  }
   void Tick();
 };
 

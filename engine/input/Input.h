@@ -15,6 +15,9 @@ class Input {
   bool GetPointerHeld() const { return pointerHeld_; }
   Vec2 pointerPosition() const { return pointer_; }
   bool GetKeyDown(Key k) const { return keys_[static_cast<int>(k)]; }
+  // A key, button or touch of the player's own came in this frame (any key,
+  // not only the three above; never an input-script event).
+  bool playerActed() const { return playerActed_; }
 
   int screenWidth() const { return width_; }
   int screenHeight() const { return height_; }
@@ -26,8 +29,10 @@ class Input {
   }
   void BeginFrame() {
     pointerDown_ = false;
+    playerActed_ = false;
     for (bool& k : keys_) k = false;
   }
+  void NotePlayer() { playerActed_ = true; }
   void Press(Vec2 pixel) {
     pointer_ = pixel;
     pointerDown_ = true;
@@ -37,7 +42,9 @@ class Input {
   void Release() { pointerHeld_ = false; }
   void KeyDown(Key k) { keys_[static_cast<int>(k)] = true; }
   // The middles of the view's two halves: where Left/Right and tap-left/right press.
-  Vec2 LeftTapPoint() const { return {static_cast<float>(width_ / 4), static_cast<float>(height_ / 2)}; }
+  Vec2 LeftTapPoint() const {
+    return {static_cast<float>(width_ / 4), static_cast<float>(height_ / 2)};
+  }
   Vec2 RightTapPoint() const {
     return {static_cast<float>(width_ / 2 + width_ / 4), static_cast<float>(height_ / 2)};
   }
@@ -47,6 +54,7 @@ class Input {
   bool pointerHeld_ = false;
   Vec2 pointer_{};
   bool keys_[3] = {false, false, false};
+  bool playerActed_ = false;
   int width_ = 540;
   int height_ = 960;
 };

@@ -1,5 +1,7 @@
 #include "engine/platform/Window.h"
 
+#include <cstdlib>
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -9,6 +11,15 @@
 #include "engine/platform/SdlHandles.h"
 
 namespace engine {
+
+bool HasDisplayServer() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  return false;
+}
+
 
 namespace {
 constexpr Uint32 kUnfocusedWaitMs = 100;  // how long an unfocused frame sleeps on events
@@ -74,6 +85,7 @@ struct WindowSystem::Impl {
         SetFocus(engine, true);
         break;
       case SDL_MOUSEBUTTONDOWN:
+        input.NotePlayer();
         // Touches also arrive as synthetic mouse events; the finger events count.
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
           Press(engine, static_cast<float>(e.button.x) + 0.5f,
@@ -94,10 +106,12 @@ struct WindowSystem::Impl {
         SDL_GetWindowSize(native->window.get(), &w, &h);
         const float x = e.tfinger.x * static_cast<float>(w);
         const float y = e.tfinger.y * static_cast<float>(h);
-        if (e.type == SDL_FINGERDOWN)
+        if (e.type == SDL_FINGERDOWN) {
+          input.NotePlayer();
           Press(engine, x, y);
-        else
+        } else {
           Move(engine, x, y);
+        }
         break;
       }
       case SDL_FINGERUP:
@@ -105,6 +119,7 @@ struct WindowSystem::Impl {
         break;
       case SDL_KEYDOWN:
         if (e.key.repeat) break;
+        input.NotePlayer();
         switch (e.key.keysym.sym) {
           case SDLK_LEFT:
             input.KeyDown(Key::Left);

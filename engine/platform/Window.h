@@ -12,6 +12,10 @@ struct NativeWindow;
 // The desktop (or phone) window and its events: pointer presses from the mouse
 // and touch, the Left/Right keys as presses on the view's halves, Escape and
 // closing to quit, focus loss to pause. Added first, and only with a window.
+// Whether a window could appear at all: an X or Wayland server is named in the
+// environment, or a video driver is chosen explicitly (SDL_VIDEODRIVER).
+bool HasDisplayServer();
+
 class WindowSystem final : public System {
  public:
   // Opens the window; on failure logs why (naming --headless) and quits with 1.

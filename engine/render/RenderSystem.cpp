@@ -507,7 +507,8 @@ void RenderSystem::RenderFrame(Engine& engine) {
   impl_->AddWorld();
   const Camera* camera = Camera::Main();
   impl_->Draw(camera ? camera->backgroundColor : Color::Black());
-  if (const Screenshot* shot = engine.ScreenshotDue()) impl_->WriteScreenshot(shot->file);
+  if (const Screenshot* shot = engine.ScreenshotDue(); shot && !shot->file.empty())
+    impl_->WriteScreenshot(shot->file);
   if (impl_->window) SDL_RenderPresent(impl_->renderer.get());
   impl_->list.Clear();
 }

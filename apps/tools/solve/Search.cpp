@@ -176,7 +176,7 @@ SearchResult Solve(const SimulationSetup& setup, const Goal& goal, const SearchO
       ++streak;
       ++salt;
       const std::size_t back =
-          std::min<std::size_t>(decisions.size(), std::size_t{6} << std::min(streak, 5));
+          std::min<std::size_t>(decisions.size(), std::size_t{6} << std::min(streak, 3));
       decisions.resize(decisions.size() - back);
       if (options.verbose)
         std::fprintf(stderr, "died at %.1f (frame %llu): back %zu decisions\n", p.ballY,

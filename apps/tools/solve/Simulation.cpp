@@ -91,7 +91,10 @@ Probe Simulation::Look(const std::string& control) const {
   if (v->cameraView) p.cameraY = v->cameraView->transform().position().y;
   p.score = m->score;
   p.levelMode = m->LevelMode;
-  if (m->saveModel) p.level = m->saveModel->saveObject.level;
+  if (m->saveModel) {
+    p.level = m->saveModel->saveObject.level;
+    p.best = m->saveModel->saveObject.bestScore;
+  }
   if (!control.empty()) {
     engine::GameObject* o = engine_->world().Find(control);
     p.clickable = Shown(o);

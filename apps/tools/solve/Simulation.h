@@ -45,6 +45,7 @@ struct Probe {
   float cameraY = 0;
   std::int32_t score = 0;
   std::int32_t level = 0;
+  std::int32_t best = 0;  // the save record's best score
 };
 
 // The game running headless in this process, one frame at a time, driven by

@@ -73,10 +73,11 @@ int main(int argc, char** argv) {
   // A fresh run of the script must end where the search did.
   const solve::ReplayEnd end = solve::Replay(setup, found.script, found.frames);
   const bool expected =
-      end.ok && end.probe.menu && (infinity ? end.probe.score > height : end.probe.level != level);
+      end.ok && end.probe.menu && (infinity ? end.probe.best > height : end.probe.level != level);
   if (!expected) {
     std::cerr << "tapclimb-solve: the script found does not replay to the same end (" << end.message
-              << ")\n";
+              << (end.probe.menu ? "menu shown" : "menu not shown") << ", level " << end.probe.level
+              << ", best score " << end.probe.best << ")\n";
     return 1;
   }
 
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
             std::to_string(found.frames) + ", from a data directory whose save record is " +
             record + ".\n";
   header += "frames: " + std::to_string(found.frames) + "\n";
+  header += "save: " + record + "\n";
   const std::string text = solve::ScriptText(found.script, header);
   if (out.empty()) {
     std::cout << text;
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
   std::cerr << "tapclimb-solve: " << (infinity ? "Infinity" : "level " + std::to_string(level))
             << ": " << found.message << "; " << found.simulated << " frames simulated in "
             << seconds << " s" << (found.forked ? " (forked snapshots)" : " (prefix replays)")
-            << "; end: score " << end.probe.score << ", level " << end.probe.level << '\n';
+            << "; end: score " << end.probe.score << ", best score " << end.probe.best << ", level "
+            << end.probe.level << '\n';
   return 0;
 }
