@@ -55,7 +55,8 @@ int RunApplication(const Options& options) {
     }
     eng.SetInputScript(std::move(script));
   }
-  const std::string scene = options.scene.empty() ? "MainScene" : options.scene;
+  // The loading scene, which brings in the main scene behind its intro.
+  const std::string scene = options.scene.empty() ? "Start" : options.scene;
   std::string error;
   if (!eng.scenes().LoadScene(scene, error)) {
     engine::Log::Error("cannot start: " + error);
