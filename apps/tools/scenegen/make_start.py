@@ -129,7 +129,7 @@ def scene():
         node("Title", [rect(TITLE_ANCHOR, size=(1000, 200)),
                        comp("UIText", text="TAP CLIMB", fontSize=150, color=faded(TEXT, 0))],
              scale=[0.6, 0.6, 1]),
-        node("Caption", [rect((0.5, 0.16), size=(1000, 70)),
+        node("Caption", [rect((0.5, 0.92), size=(1000, 70)),
                          comp("UIText", text="loading", fontSize=44, color=faded(DIM_TEXT, 0), bold=False)]),
     ])
     write("Scenes/Start.json", {"objects": [intro]})
