@@ -56,7 +56,8 @@ int RunApplication(const Options& options) {
     }
     eng.SetInputScript(std::move(script));
   }
-  const std::string scene = options.scene.empty() ? "MainScene" : options.scene;
+  // The loading scene, which brings in the main scene behind its intro.
+  const std::string scene = options.scene.empty() ? "Start" : options.scene;
 #ifdef TAPCLIMB_WITH_GAME
   // Broken game content stops the start-up with one message, before the first frame.
   if (SceneStartsTheGame(scene)) {
