@@ -37,6 +37,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
 }
 
 Engine::~Engine() {
+  // Scene-load workers reach the engine's services through Get().
+  scenes_.WaitForWorkers();
   // Scenes go before the systems whose components they hold.
   while (!world_.scenes().empty()) {
     world_.UnloadScene(world_.scenes().front().get());

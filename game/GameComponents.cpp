@@ -25,6 +25,7 @@
 #include "game/screens/GameUI.h"
 #include "game/screens/LevelComplete.h"
 #include "game/screens/Menu.h"
+#include "game/screens/Start.h"
 
 void RegisterGameComponents(engine::ComponentRegistry& r) {
   // core
@@ -76,6 +77,8 @@ void RegisterGameComponents(engine::ComponentRegistry& r) {
   r.Register<CanvasModel>();
   r.Register<CanvasView>();
   r.Register<CanvasController>();
+  r.Register<GoToMainScene>();
+  r.Register<StartDummy>();
   // persistence, audio
   r.Register<SaveModel>();
   r.Register<SaveController>();

@@ -56,7 +56,8 @@ void InstallApplication(engine::Engine& eng, const Options& options) {
 }
 
 std::string FirstScene(const Options& options) {
-  return options.scene.empty() ? "MainScene" : options.scene;
+  // The loading scene, which brings in the main scene behind its intro.
+  return options.scene.empty() ? "Start" : options.scene;
 }
 
 int RunApplication(const Options& options) {

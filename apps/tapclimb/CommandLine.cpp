@@ -43,7 +43,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out) {
   app.add_option("--seed", seed, "Random seed (headless default 1)");
   app.add_option("--data-dir", out.dataDir, "Where prefs.json and the logs live");
   app.add_option("--content", out.content, "Content root");
-  app.add_option("--scene", out.scene, "The first scene");
+  app.add_option("--scene", out.scene, "The first scene (default Start, the loading scene)");
   app.add_option("--input", out.input, "Input script, one event per line");
   app.add_option("--trace", out.trace, "Trace file, one JSON object per line");
   app.add_option("--size", size, "Window or offscreen size WxH (default 540x960)");

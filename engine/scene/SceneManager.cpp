@@ -1,11 +1,62 @@
 #include "engine/scene/SceneManager.h"
 
 #include "engine/Engine.h"
+#include "engine/assets/Template.h"
 #include "engine/scene/SceneFile.h"
 
 namespace engine {
 
+namespace {
+
+// Loads the assets one component names into the resource cache.
+class AssetWarmer final : public FieldVisitor {
+ public:
+  explicit AssetWarmer(const Json& comp) : comp_(comp) {}
+  void Asset(std::string_view name, AssetSlot& slot) override {
+    auto it = comp_.find(std::string(name));
+    if (it == comp_.end() || !it->is_string()) return;
+    std::string ignored;  // the build on the main thread reports what is wrong, with its place
+    slot.Load(it->get<std::string>(), ignored);
+  }
+
+ private:
+  const Json& comp_;
+};
+
+// Worker thread: prepares the templates and assets a parsed scene names, so that
+// building it on the main thread finds them cached. Errors are left to the build.
+void PrepareAssets(const Json& node, Resources& resources, const ComponentRegistry& registry) {
+  if (node.is_array()) {
+    for (const Json& n : node) PrepareAssets(n, resources, registry);
+    return;
+  }
+  if (!node.is_object()) return;
+  if (auto objects = node.find("objects"); objects != node.end())
+    PrepareAssets(*objects, resources, registry);
+  if (auto t = node.find("template"); t != node.end() && t->is_string()) {
+    std::string ignored;
+    resources.Load<Template>(t->get<std::string>(), &ignored);
+  }
+  if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
+    for (const Json& comp : *comps) {
+      if (!comp.is_object() || !comp.contains("type") || !comp["type"].is_string()) continue;
+      std::unique_ptr<Component> probe = registry.Create(comp["type"].get<std::string>());
+      if (!probe) continue;
+      AssetWarmer warmer(comp);
+      probe->VisitFields(warmer);
+    }
+  }
+  if (auto kids = node.find("children"); kids != node.end())
+    PrepareAssets(*kids, resources, registry);
+}
+
+}  // namespace
+
 SceneManager::~SceneManager() {
+  WaitForWorkers();
+}
+
+void SceneManager::WaitForWorkers() {
   for (auto& t : workers_)
     if (t.joinable()) t.join();
 }
@@ -54,10 +105,13 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::stri
   const double due = engine_.time().realtimeSinceStartup + headlessLoadTime_;
   auto expectation = queue.Expect(queue.deterministic() ? due : 0);
   std::string path = op->file_;
-  auto read = [op, expectation, path] {
+  Resources& resources = engine_.resources();
+  const ComponentRegistry& registry = engine_.registry();
+  auto read = [op, expectation, path, &resources, &registry] {
     auto doc = std::make_shared<Json>();
     auto err = std::make_shared<std::string>();
     const bool ok = ReadJsonFile(path, *doc, *err);
+    if (ok) PrepareAssets(*doc, resources, registry);
     MainThreadQueue::Fulfil(expectation, [op, doc, err, ok] {
       if (!ok) {
         op->error_ = *err;

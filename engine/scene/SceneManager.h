@@ -14,7 +14,8 @@ namespace engine {
 class Engine;
 class Scene;
 
-// One asynchronous scene load. The file is read and parsed on a worker thread;
+// One asynchronous scene load. The file is read and parsed, and the templates and
+// assets it names loaded into the resource cache, on a worker thread;
 // progress holds at 0.9 while the activation gate is closed; when it opens, the
 // objects are created on the main thread and the load is done.
 class SceneLoadOperation {
@@ -52,6 +53,8 @@ class SceneManager {
 
   // Main thread, once per frame after the task queue: advances the loads.
   void Update();
+  // Blocks until every worker has finished (they use the engine's services).
+  void WaitForWorkers();
   // Nominal time a headless load takes on the frame clock.
   void SetHeadlessLoadTime(double seconds) { headlessLoadTime_ = seconds; }
 

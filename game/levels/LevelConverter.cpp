@@ -214,6 +214,42 @@ engine::GameObject* InstantiateKind(Enums::LetType type, const char* caller, std
   return engine::Engine::Get().world().Instantiate(*tmpl->root());
 }
 
+// The whole list goes to a temporary file beside the target, which then replaces
+// it in one rename: a write that fails half-way leaves the previous file whole.
+bool WriteLinesAtomically(const std::filesystem::path& file, const std::vector<std::string>& lines,
+                          std::string& error) {
+  std::error_code ec;
+  if (!file.parent_path().empty()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (ec) {
+    error = "cannot create the folder " + file.parent_path().string() + ": " + ec.message();
+    return false;
+  }
+  std::filesystem::path temp = file;
+  temp += ".tmp";
+  bool written = false;
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (out) {
+      for (const std::string& line : lines) out << line << '\n';
+      out.close();
+      written = static_cast<bool>(out);
+    }
+  }
+  if (!written) {
+    std::filesystem::remove(temp, ec);
+    error = "cannot write " + temp.string();
+    return false;
+  }
+  std::filesystem::rename(temp, file, ec);
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    error = "cannot replace " + file.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
 void ColourPartsBelow(engine::GameObject* obj, const engine::Color& c, int generations) {
   if (generations == 0) return;
   for (engine::GameObject* child : obj->children()) {
@@ -264,13 +300,9 @@ bool LevelConverter::SetLevelInfo(const std::string& levelInfo, std::string* err
   } else {
     levelJSON[static_cast<std::size_t>(levelNumber - 1)] = levelInfo;
   }
-  const std::filesystem::path file = LevelTextFile();
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  for (const std::string& line : levelJSON) out << line << '\n';
-  out.close();
-  if (!out) return Fail("LevelConverter.SetLevelInfo: cannot write " + file.string(), error);
+  std::string err;
+  if (!WriteLinesAtomically(LevelTextFile(), levelJSON, err))
+    return Fail("LevelConverter.SetLevelInfo: " + err + "; the previous file is kept", error);
   return true;
 }
 

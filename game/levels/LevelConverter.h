@@ -45,7 +45,8 @@ class LevelConverter : public Controller {
   void SetColor();
   void PullLevels();
   // The level text file written by SetLevelInfo ("Assets/Resources/Levels.txt" under the content
-  // root).
+  // root). It is replaced whole through a temporary file, so a failed write keeps the previous
+  // file (the list in memory keeps the new entry).
   std::filesystem::path LevelTextFile() const;
 
   void VisitFields(engine::FieldVisitor& v) override;

@@ -95,18 +95,33 @@ TEST_F(HeadlessRun, MalformedInputScriptExitsTwoAndAMissingClickTargetExitsOne) 
 }
 
 TEST_F(HeadlessRun, TwoIdenticalRunsWriteIdenticalTraces) {
+  // The main scene straight away, and the default loading scene, whose background
+  // load of the main scene follows the frame clock.
   WriteFile(data / "taps.input", "3 tap-left\n10 tap-right\n30 key Right\n45 press 100 200\n");
-  std::string traces[2];
-  for (int i = 0; i < 2; ++i) {
-    TempDir runData;
-    const std::string trace = (runData / "trace.jsonl").string();
-    auto r = RunTapclimb({"--headless", "--frames", "120", "--seed", "9", "--data-dir",
-                          runData.path().string(), "--input", (data / "taps.input").string(),
-                          "--trace", trace});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    traces[i] = ReadFile(trace);
+  WriteFile(data / "late.input", "100 tap-left\n110 tap-right\n");
+  struct Case {
+    std::vector<std::string> scene;
+    const char* input;
+    const char* frames;
+  } cases[] = {{{"--scene", "MainScene"}, "taps.input", "120"}, {{}, "late.input", "150"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    std::string traces[2];
+    for (int i = 0; i < 2; ++i) {
+      TempDir runData;
+      const std::string trace = (runData / "trace.jsonl").string();
+      std::vector<std::string> args = {"--headless", "--frames", c.frames, "--seed", "9"};
+      args.insert(args.end(), {"--data-dir", runData.path().string(), "--trace", trace});
+      args.insert(args.end(), {"--input", (data / c.input).string()});
+      args.insert(args.end(), c.scene.begin(), c.scene.end());
+      auto r = RunTapclimb(args);
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      traces[i] = ReadFile(trace);
+    }
+    EXPECT_EQ(traces[0], traces[1]);
+    EXPECT_NE(traces[0].find("\"ev\":\"load\""), std::string::npos)
+        << "the main scene started and loaded its level";
   }
-  EXPECT_EQ(traces[0], traces[1]);
 }
 
 }  // namespace

@@ -177,6 +177,18 @@ def controllers():
 # --- sprites ---------------------------------------------------------------------
 
 
+def start_cover_controller():
+    # The loading scene's last look (backdrop and title), faded out over the menu.
+    write("Animation/StartCover.json", {
+        "defaultState": "Hide",
+        "states": [
+            state("Hide", clip(0.4, tracks=[track("Cover", "color", [[0, 0.086, 0.102, 0.188, 1], [0.4, 0.086, 0.102, 0.188, 0]]),
+                                          track("Cover/Title", "textColor", [[0] + TEXT, [0.4] + TEXT[:3] + [0]])],
+                               events=[{"time": 0.4, "path": "", "operation": "StartDummy.OnHideEnd"}])),
+        ],
+    })
+
+
 def sprites():
     speaker = [[-0.5, -0.2], [-0.15, -0.2], [0.25, -0.5], [0.25, 0.5], [-0.15, 0.2], [-0.5, 0.2]]
     write("Sprites/VolumeOn.json", {"kind": "Polygon", "size": [1, 1], "vertices": speaker})
@@ -421,6 +433,14 @@ def scene():
         node("Blick", [comp("BlickController")]),
     ])
 
+    # Continues the loading scene's look and removes itself when faded out.
+    start_cover = node("StartCover", [comp("Canvas", referenceResolution=[REF_W, REF_H], sortingOrder=50),
+                                      comp("Animator", controller="Animation/StartCover"), comp("StartDummy")], [
+        node("Cover", [stretch(), image([0.086, 0.102, 0.188, 1])], [
+            node("Title", [rect((0.5, 0.755), size=(1000, 200)), text("TAP CLIMB", 150)]),
+        ]),
+    ])
+
     check_controls()
     app = node("App", [comp("App")], [models, views, controllers_])
     write("Scenes/MainScene.json", {"objects": [
@@ -431,11 +451,13 @@ def scene():
             node("Firebase", [comp("FirebaseController")]),
         ]),
         node("EventSystem", [comp("CustomStandaloneInputModule")]),
+        start_cover,
     ]})
 
 
 def main():
     controllers()
+    start_cover_controller()
     sprites()
     scene()
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/anim/Animator.h"
 #include "tests/engine/scene/TestComponents.h"
 #include "tests/support/TestSupport.h"
 
@@ -37,6 +38,30 @@ TEST_F(AsyncLoad, GateHoldsProgressAtNineTenthsUntilItOpens) {
   EXPECT_TRUE(h.engine->scenes().IsLoaded("Next"));
   EXPECT_NE(h.world().Find("Loaded"), nullptr);
   EXPECT_EQ(test_components::Journal().front(), "loaded:create");
+}
+
+TEST_F(AsyncLoad, TemplatesAndAssetsArePreparedBeforeTheGateOpens) {
+  h.AddContent("Prefabs/Thing.json", R"({"name": "Thing", "children": [{"name": "Part"}]})");
+  h.AddContent("Animation/Idle.json",
+               R"({"defaultState": "Idle", "states": [{"name": "Idle", "clip": {"length": 1}}]})");
+  h.AddContent("Scenes/Prepared.json", R"({"objects": [{"name": "Copy", "template": "Prefabs/Thing",
+      "components": [{"type": "Animator", "controller": "Animation/Idle"}]}]})");
+  auto op = h.engine->scenes().LoadSceneAsync("Prepared");
+  op->allowSceneActivation = false;
+  while (op->progress() < 0.9f && !op->isDone()) h.Frames(1);
+  // The files go; the build behind the gate must find what the worker loaded.
+  const auto root = h.engine->resources().root();
+  std::filesystem::remove(root / "Prefabs/Thing.json");
+  std::filesystem::remove(root / "Animation/Idle.json");
+  op->allowSceneActivation = true;
+  h.Frames(1);
+  ASSERT_TRUE(op->isDone());
+  EXPECT_FALSE(op->failed()) << op->error();
+  engine::GameObject* copy = h.world().Find("Copy");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy->FindChild("Part"), nullptr);
+  ASSERT_NE(copy->GetComponent<engine::Animator>(), nullptr);
+  EXPECT_EQ(copy->GetComponent<engine::Animator>()->controllerName(), "Idle");
 }
 
 TEST_F(AsyncLoad, SameFramesGiveTheSameResultEveryRun) {

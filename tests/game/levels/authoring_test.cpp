@@ -154,7 +154,33 @@ TEST(LevelCapture, StopsBeforeStoringAnythingWhenAnObstacleCannotBeRecorded) {
     EXPECT_NE(error.find(c.problem), std::string::npos) << error;
     EXPECT_EQ(rig.converter().levelJSON, (std::vector<std::string>{"one"}));
     EXPECT_FALSE(std::filesystem::exists(rig.converter().LevelTextFile()));
+
+    // An earlier file stays as it was.
+    testing_support::WriteFile(rig.converter().LevelTextFile(), "earlier\n");
+    EXPECT_FALSE(rig.converter().SetLevel(&error));
+    EXPECT_EQ(testing_support::ReadFile(rig.converter().LevelTextFile()), "earlier\n");
   }
+}
+
+TEST(LevelCapture, AFailedWriteKeepsThePreviousFileWhole) {
+  LevelRig rig;
+  PrepareAuthoring(rig);
+  LevelConverter& c = rig.converter();
+  c.levelJSON = {"one", "two"};
+  c.levelNumber = 3;
+  std::string error;
+  ASSERT_TRUE(c.SetLevelInfo("three", &error)) << error;
+  const std::string before = testing_support::ReadFile(c.LevelTextFile());
+  EXPECT_EQ(before, "one\ntwo\nthree\n");
+  EXPECT_FALSE(std::filesystem::exists(c.LevelTextFile().string() + ".tmp"));
+
+  // The temporary file cannot be made: something else sits at its name.
+  std::filesystem::create_directories(c.LevelTextFile().string() + ".tmp/blocked");
+  c.levelNumber = 2;
+  EXPECT_FALSE(c.SetLevelInfo("TWO", &error));
+  EXPECT_NE(error.find("Levels.txt.tmp"), std::string::npos) << error;
+  EXPECT_NE(error.find("previous file is kept"), std::string::npos) << error;
+  EXPECT_EQ(testing_support::ReadFile(c.LevelTextFile()), before);
 }
 
 TEST(LevelCapture, LoadLevelInfoWrapsIntoTheFiveAuthoredLevels) {

@@ -1,0 +1,420 @@
+#include "apps/tools/author/Author.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <fstream>
+
+#include "apps/tools/author/ObjectWriter.h"
+#include "apps/tools/author/Preview.h"
+#include "apps/tools/author/Validate.h"
+#include "engine/Backends.h"
+#include "engine/assets/Template.h"
+#include "engine/platform/Paths.h"
+#include "engine/scene/Scene.h"
+#include "game/GameComponents.h"
+#include "game/GameSetup.h"
+#include "game/enums/LetType.h"
+#include "game/levels/LevelConverter.h"
+
+namespace author {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kAuthoringScene = "Authoring";
+
+// A failure: exit code 1 with a message.
+struct Failure {
+  std::string message;
+};
+
+std::string KindList() {
+  std::string s;
+  for (const auto& [kind, name] : Enums::EnumTable<Enums::LetType>::entries)
+    s += (s.empty() ? "" : ", ") + std::string(name);
+  return s;
+}
+
+engine::EngineConfig ToolConfig(const fs::path& content) {
+  engine::EngineConfig config;
+  config.headless = true;
+  config.fixedTime = true;
+  config.contentRoot = content;
+  config.quietLog = true;  // the tool prints its own messages
+  return config;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ReadLevelList(const fs::path& file, std::string& error) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = file.string() + ": cannot be read";
+    return std::nullopt;
+  }
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::optional<engine::Color> ParseColour(const std::string& text) {
+  float ch[4] = {0, 0, 0, 1};
+  std::size_t count = 0, at = 0;
+  while (count < 4) {
+    const std::size_t end = std::min(text.find(',', at), text.size());
+    const char* first = text.data() + at;
+    const char* last = text.data() + end;
+    while (first < last && *first == ' ') ++first;
+    auto r = std::from_chars(first, last, ch[count]);
+    if (r.ec != std::errc() || r.ptr != last || !(ch[count] >= 0 && ch[count] <= 1))
+      return std::nullopt;
+    ++count;
+    if (end == text.size()) break;
+    at = end + 1;
+  }
+  if (count < 3 || at > text.size() || (count == 4 && text.find(',', at) != std::string::npos))
+    return std::nullopt;
+  return engine::Color{ch[0], ch[1], ch[2], ch[3]};
+}
+
+// --- session -----------------------------------------------------------------------
+
+Session::Session() = default;
+Session::Session(Session&&) noexcept = default;
+Session::~Session() = default;
+
+bool Session::Open(const fs::path& content, std::string& error) {
+  engine_ = std::make_unique<engine::Engine>(ToolConfig(content));
+  RegisterGameComponents(engine_->registry());
+  std::string err;
+  if (!engine_->scenes().LoadScene(kAuthoringScene, err)) {
+    error = "cannot load the authoring scene: " + err;
+    return false;
+  }
+  converter_ = engine_->world().FindObjectOfType<LevelConverter>();
+  if (!converter_) {
+    error =
+        "the authoring scene " + content.string() + "/Scenes/Authoring.json has no LevelConverter";
+    return false;
+  }
+  if (!converter_->Level) {
+    error = "the authoring scene's LevelConverter has no level container (its field Level)";
+    return false;
+  }
+  // The file wins over the scene's own list, so that captures accumulate.
+  std::optional<std::vector<std::string>> list = ReadLevelList(converter_->LevelTextFile(), err);
+  if (!err.empty()) {
+    error = err;
+    return false;
+  }
+  if (list) converter_->levelJSON = std::move(*list);
+  return true;
+}
+
+engine::GameObject& Session::container() {
+  return *converter_->Level;
+}
+
+std::vector<engine::GameObject*> Session::containerObjects() {
+  return std::vector<engine::GameObject*>(container().children());
+}
+
+void Session::ClearContainer() {
+  for (engine::GameObject* c : containerObjects()) engine_->world().Destroy(c);
+}
+
+bool Session::LoadArrangement(const fs::path& file, std::string& error) {
+  std::string err;
+  std::shared_ptr<engine::Template> tmpl = engine::Template::LoadFromFile(file, err);
+  if (!tmpl) {
+    error = err.rfind(file.string(), 0) == 0 ? err : file.string() + ": " + err;
+    return false;
+  }
+  ClearContainer();
+  for (engine::GameObject* child : tmpl->root()->children()) {
+    const engine::Vec3 pos = child->transform().position();
+    const engine::Quat rot = child->transform().rotation();
+    engine::GameObject* copy = engine_->world().Instantiate(*child);
+    copy->transform().SetPositionAndRotation(pos, rot);
+    copy->SetParent(&container(), true);
+  }
+  return true;
+}
+
+bool Session::WriteArrangement(const fs::path& file, std::string& error) {
+  return WriteJsonFileAtomically(file, ContainerToJson("Level", containerObjects()), error);
+}
+
+// --- commands ----------------------------------------------------------------------
+
+namespace {
+
+struct Args {
+  std::string content;
+  std::int32_t level = 0;
+  std::string file;
+  std::string out;
+  std::string kind;
+  std::string colour;
+  bool headless = false;
+  std::string frames;
+  std::string dataDir;
+};
+
+fs::path ContentRoot(const Args& a) {
+  if (!a.content.empty()) return a.content;
+  if (auto found = engine::FindContentRoot()) return *found;
+  throw Failure{"cannot find the game's content folder; pass --content DIR"};
+}
+
+Session OpenSession(const Args& a) {
+  Session s;
+  std::string error;
+  if (!s.Open(ContentRoot(a), error)) throw Failure{error};
+  return s;
+}
+
+void Check(bool ok, const std::string& error) {
+  if (!ok) throw Failure{error};
+}
+
+int Capture(const Args& a, std::ostream& out) {
+  Session s = OpenSession(a);
+  std::string error;
+  Check(s.LoadArrangement(a.file, error), error);
+  const std::size_t count = s.container().childCount();
+  LevelConverter& c = s.converter();
+  c.levelNumber = a.level;
+  const std::size_t before = c.levelJSON.size();
+  Check(c.SetLevel(&error), error);
+  const bool appended = c.levelJSON.size() > before;
+  out << "captured " << count << " obstacles from " << a.file << " as "
+      << (appended ? "new entry " + std::to_string(c.levelJSON.size())
+                   : "entry " + std::to_string(a.level))
+      << " of " << c.LevelTextFile().string() << "\n";
+  return 0;
+}
+
+int SpawnLevel(const Args& a, std::ostream& out) {
+  Session s = OpenSession(a);
+  s.ClearContainer();
+  LevelConverter& c = s.converter();
+  c.levelNumber = a.level;
+  std::string error;
+  Check(c.SpawnLevel(&error), error);
+  Check(s.WriteArrangement(a.out, error), error);
+  out << "level " << a.level << " (entry " << c.levelNumber << "): " << c.lets.letDataList.size()
+      << " obstacles written to " << a.out << "\n";
+  return 0;
+}
+
+int Spawn(const Args& a, Enums::LetType kind, engine::Color colour, std::ostream& out) {
+  Session s = OpenSession(a);
+  std::string error;
+  std::error_code ec;
+  // An existing arrangement grows by the new obstacle.
+  if (fs::exists(a.out, ec))
+    Check(s.LoadArrangement(a.out, error), error);
+  else
+    s.ClearContainer();
+  LevelConverter& c = s.converter();
+  c.letType = kind;
+  c.color = colour;
+  Check(c.Spawn(&error), error);
+  Check(s.WriteArrangement(a.out, error), error);
+  const std::size_t count = s.container().childCount();
+  out << "placed a " << Enums::Name(kind) << " in " << a.out << " (" << count
+      << (count == 1 ? " obstacle" : " obstacles") << ")\n";
+  return 0;
+}
+
+int SetColour(const Args& a, engine::Color colour, std::ostream& out) {
+  Session s = OpenSession(a);
+  std::string err;
+  std::shared_ptr<engine::Template> tmpl = engine::Template::LoadFromFile(a.file, err);
+  if (!tmpl) throw Failure{err.rfind(a.file, 0) == 0 ? err : a.file + ": " + err};
+  engine::GameObject* ref = s.engine().world().Instantiate(*tmpl->root());
+  LevelConverter& c = s.converter();
+  c.levelRef = ref;
+  c.colorLevel = colour;
+  c.SetColor();
+  const std::string target = a.out.empty() ? a.file : a.out;
+  std::string error;
+  Check(WriteJsonFileAtomically(target, ObjectToJson(*ref, false), error), error);
+  out << "recoloured " << a.file << " into " << target << "\n";
+  return 0;
+}
+
+int PullLevels(const Args& a, std::ostream& out) {
+  Session s = OpenSession(a);
+  engine::Scene* scene = s.engine().world().activeScene();
+  const std::vector<engine::GameObject*> before = scene->roots();
+  s.converter().PullLevels();
+  std::vector<engine::GameObject*> pulled;
+  for (engine::GameObject* r : scene->roots())
+    if (std::find(before.begin(), before.end(), r) == before.end()) pulled.push_back(r);
+  if (pulled.size() != 20)
+    throw Failure{"only " + std::to_string(pulled.size()) +
+                  " of the 20 level templates could be laid out (see the errors above)"};
+  std::string error;
+  Check(WriteJsonFileAtomically(a.out, ContainerToJson("Levels", pulled), error), error);
+  out << "laid out 20 levels in " << a.out << "\n";
+  return 0;
+}
+
+int Validate(const Args& a, std::ostream& out, std::ostream& err) {
+  engine::Engine eng(ToolConfig(ContentRoot(a)));
+  RegisterGameComponents(eng.registry());
+  const std::vector<Problem> problems = ValidateContent(eng);
+  for (const Problem& p : problems) err << p.file << ": " << p.what << "\n";
+  if (!problems.empty()) {
+    err << problems.size() << (problems.size() == 1 ? " problem" : " problems") << " found\n";
+    return 1;
+  }
+  out << "content is valid: " << eng.resources().root().string() << "\n";
+  return 0;
+}
+
+int Preview(const Args& a, std::optional<std::uint64_t> frames) {
+  const fs::path content = ContentRoot(a);
+  const fs::path level =
+      content / "Prefabs" / "Levels" / ("Level" + std::to_string(a.level) + ".json");
+  std::error_code ec;
+  if (!fs::exists(level, ec))
+    throw Failure{level.string() + ": no level template for level " + std::to_string(a.level)};
+  engine::EngineConfig config;
+  config.headless = a.headless;
+  config.fixedTime = a.headless;
+  config.frames = frames;
+  config.contentRoot = content;
+  // The preview's save stays apart from the player's.
+  config.dataDir = a.dataDir.empty() ? engine::DefaultDataDir() / "preview" : fs::path(a.dataDir);
+  engine::Engine eng(config);
+  engine::AddEngineSystems(eng);
+  InstallGame(eng);
+  std::string error;
+  if (!eng.scenes().LoadScene("MainScene", error)) throw Failure{"cannot start: " + error};
+  LevelConverter* c = eng.world().FindObjectOfType<LevelConverter>();
+  if (!c) throw Failure{"the main scene has no LevelConverter to set showLevel on"};
+  c->showLevel = true;
+  eng.AddSystem(std::make_unique<PreviewSystem>(a.level));
+  return eng.Run();
+}
+
+}  // namespace
+
+int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  CLI::App app{
+      "tapclimb-author: level authoring commands on the authoring scene "
+      "(Scenes/Authoring.json) of a content folder",
+      "tapclimb-author"};
+  app.require_subcommand(1);
+  Args a;
+  app.add_option("--content", a.content,
+                 "Content root (default: the game's, found as the game finds it)");
+
+  auto* capture = app.add_subcommand("capture", "Capture the obstacles of FILE as level N");
+  capture->add_option("N", a.level, "Level number")->required()->check(CLI::PositiveNumber);
+  capture->add_option("--from", a.file, "Template file with the arranged obstacles")->required();
+
+  auto* spawnLevel =
+      app.add_subcommand("spawn-level", "Rebuild level N from its level text into FILE");
+  spawnLevel->add_option("N", a.level, "Level number (6 and above wrap onto 1 to 5)")
+      ->required()
+      ->check(CLI::PositiveNumber);
+  spawnLevel->add_option("--out", a.out, "Template file to write")->required();
+
+  auto* spawn = app.add_subcommand("spawn", "Place one obstacle of KIND in the arrangement FILE");
+  spawn->add_option("KIND", a.kind, "Obstacle kind")->required();
+  spawn->add_option("--color", a.colour, "Colour of its parts, R,G,B,A from 0 to 1")->required();
+  spawn->add_option("--out", a.out, "Arrangement file (created, or grown when it exists)")
+      ->required();
+
+  auto* setColour = app.add_subcommand("set-color", "Recolour a level template");
+  setColour->add_option("RGBA", a.colour, "Colour, R,G,B,A from 0 to 1")->required();
+  setColour->add_option("--level", a.file, "Level template file")->required();
+  setColour->add_option("--out", a.out, "Where to write the result (default: in place)");
+
+  auto* pull = app.add_subcommand("pull-levels", "Lay out the twenty level templates side by side");
+  pull->add_option("--out", a.out, "Template file to write")->required();
+
+  auto* validate = app.add_subcommand("validate", "Check the level content and Levels.txt");
+
+  auto* preview = app.add_subcommand("preview", "Play the game with level N shown for preview");
+  preview->add_option("N", a.level, "Level number")->required()->check(CLI::PositiveNumber);
+  preview->add_flag("--headless", a.headless, "No window; needs --frames");
+  preview->add_option("--frames", a.frames, "Run N frames, then exit 0");
+  preview->add_option("--data-dir", a.dataDir, "Where the preview's save lives");
+
+  std::optional<Enums::LetType> kind;
+  std::optional<engine::Color> colour;
+  std::optional<std::uint64_t> frames;
+  try {
+    // Name an unknown command plainly rather than as a missing one.
+    for (int i = 1; i < argc; ++i) {
+      const std::string arg = argv[i];
+      if (arg == "--content") {
+        ++i;
+        continue;
+      }
+      if (arg.rfind("-", 0) == 0) continue;
+      bool known = false;
+      for (const CLI::App* sub : app.get_subcommands({})) known = known || sub->get_name() == arg;
+      if (!known) throw CLI::ValidationError("COMMAND", "unknown command \"" + arg + "\"");
+      break;
+    }
+    app.parse(argc, argv);
+    if (spawn->parsed()) {
+      kind = Enums::Parse<Enums::LetType>(a.kind);
+      if (!kind)
+        throw CLI::ValidationError("KIND",
+                                   "\"" + a.kind + "\" is no obstacle kind (" + KindList() + ")");
+    }
+    if (spawn->parsed() || setColour->parsed()) {
+      colour = ParseColour(a.colour);
+      if (!colour)
+        throw CLI::ValidationError(
+            spawn->parsed() ? "--color" : "RGBA",
+            "bad value \"" + a.colour + "\": expected R,G,B,A with each channel from 0 to 1");
+    }
+    if (preview->parsed()) {
+      if (!a.frames.empty()) {
+        std::uint64_t n = 0;
+        auto r = std::from_chars(a.frames.data(), a.frames.data() + a.frames.size(), n);
+        if (r.ec != std::errc() || r.ptr != a.frames.data() + a.frames.size())
+          throw CLI::ValidationError("--frames", "bad value \"" + a.frames + "\"");
+        frames = n;
+      }
+      if (a.headless && !frames) throw CLI::ValidationError("--headless", "needs --frames");
+    }
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) {
+      out << app.help();
+      return 0;
+    }
+    err << "tapclimb-author: " << e.what() << "\n";
+    return 2;
+  }
+
+  try {
+    if (capture->parsed()) return Capture(a, out);
+    if (spawnLevel->parsed()) return SpawnLevel(a, out);
+    if (spawn->parsed()) return Spawn(a, *kind, *colour, out);
+    if (setColour->parsed()) return SetColour(a, *colour, out);
+    if (pull->parsed()) return PullLevels(a, out);
+    if (validate->parsed()) return Validate(a, out, err);
+    if (preview->parsed()) return Preview(a, frames);
+  } catch (const Failure& f) {
+    err << "tapclimb-author: " << f.message << "\n";
+    return 1;
+  }
+  return 2;
+}
+
+}  // namespace author

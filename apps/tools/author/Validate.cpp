@@ -1,0 +1,182 @@
+#include "apps/tools/author/Validate.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/assets/Template.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/JsonFields.h"
+#include "game/enums/LetType.h"
+#include "game/levels/LevelData.h"
+
+namespace author {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kLowest = 0;
+constexpr float kHighest = 50;
+
+std::string Height(float y) {
+  std::string s = std::to_string(y);
+  s.erase(s.find_last_not_of('0') + 1);
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s;
+}
+
+class Checker {
+ public:
+  explicit Checker(engine::Engine& eng) : eng_(eng) {}
+
+  void ObstacleTemplates() {
+    for (const auto& [kind, name] : Enums::EnumTable<Enums::LetType>::entries) {
+      const std::string path = "Prefabs/" + std::string(name);
+      const std::string file = FileOf(path, ".json");
+      std::string err;
+      auto tmpl = eng_.resources().Load<engine::Template>(path, &err);
+      if (!tmpl) {
+        Add(file, "the obstacle kind " + std::string(name) + " has no usable template: " + err);
+        continue;
+      }
+      engine::GameObject* root = tmpl->root();
+      if (root->tag() != name)
+        Add(file, "the tag is \"" + root->tag() + "\", not the kind \"" + std::string(name) +
+                      "\" that capture records");
+      auto* animator = root->GetComponent<engine::Animator>();
+      if (!animator)
+        Add(file, "no Animator on the obstacle");
+      else if (animator->controllerName().empty())
+        Add(file, "the Animator has no animation controller");
+      for (engine::GameObject* part : root->children())
+        if (!part->GetComponent<engine::SpriteRenderer>())
+          Add(file, "part \"" + part->name() + "\" has no SpriteRenderer (its colour is applied)");
+    }
+  }
+
+  void LevelTemplates() {
+    const fs::path folder = eng_.resources().root() / "Prefabs" / "Levels";
+    std::vector<fs::path> files = JsonFiles(folder, false);
+    for (int n = 1; n <= 20; ++n) {
+      const fs::path expected = folder / ("Level" + std::to_string(n) + ".json");
+      if (std::find(files.begin(), files.end(), expected) == files.end())
+        Add(expected.string(), "missing: the game plays levels 1 to 20");
+    }
+    for (const fs::path& file : files) {
+      const std::string path = "Prefabs/Levels/" + file.stem().string();
+      std::string err;
+      auto tmpl = eng_.resources().Load<engine::Template>(path, &err);
+      if (!tmpl) {
+        Add(file.string(), err);
+        continue;
+      }
+      float previous = kLowest;
+      for (engine::GameObject* child : tmpl->root()->children()) {
+        const std::string who = "obstacle \"" + child->name() + "\"";
+        const float y = child->transform().localPosition().y;
+        if (y < kLowest || y > kHighest)
+          Add(file.string(), who + " is at height " + Height(y) + ", outside 0 to 50");
+        else if (y < previous)
+          Add(file.string(), who + " at height " + Height(y) + " comes after one at " +
+                                 Height(previous) + ": obstacles go lowest first");
+        previous = std::max(previous, y);
+      }
+    }
+  }
+
+  void Controllers() {
+    const fs::path folder = eng_.resources().root() / "Animation";
+    for (const fs::path& file : JsonFiles(folder, true)) {
+      std::string err;
+      if (!engine::AnimatorController::LoadFromFile(file, err))
+        Add(file.string(), err.empty() ? "not a valid animation controller" : err);
+    }
+  }
+
+  void LevelText() {
+    const fs::path file = eng_.resources().root() / "Assets" / "Resources" / "Levels.txt";
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      Add(file.string(), "cannot be read");
+      return;
+    }
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+      ++number;
+      const std::string where = file.string() + ":" + std::to_string(number);
+      Lets lets;
+      std::string err;
+      if (!engine::FromJsonText(line, lets, err)) {
+        Add(where, "level " + std::to_string(number) + " is not valid level text: " + err);
+        continue;
+      }
+      float previous = kLowest;
+      for (std::size_t i = 0; i < lets.letDataList.size(); ++i) {
+        const LetData& d = lets.letDataList[i];
+        const std::string who = "record " + std::to_string(i);
+        const std::string kind = Enums::Name(d.type);
+        if (!Enums::Parse<Enums::LetType>(kind)) {
+          Add(where, who + " has the type " + kind + ", which is no obstacle kind");
+        } else if (!fs::exists(FileOf("Prefabs/" + kind, ".json"), ec)) {
+          Add(where, who + ": no obstacle template \"Prefabs/" + kind + "\"");
+        }
+        if (d.pos.y < kLowest || d.pos.y > kHighest)
+          Add(where, who + " is at height " + Height(d.pos.y) + ", outside 0 to 50");
+        else if (d.pos.y < previous)
+          Add(where, who + " at height " + Height(d.pos.y) + " comes after one at " +
+                         Height(previous) + ": records go lowest first");
+        previous = std::max(previous, d.pos.y);
+        std::string cerr;
+        if (d.animatorController.empty())
+          Add(where, who + " names no animation controller");
+        else if (!eng_.resources().Load<engine::AnimatorController>(
+                     "Animation/Let/" + d.animatorController, &cerr))
+          Add(where, who + ": animation controller \"Animation/Let/" + d.animatorController +
+                         "\": " + cerr);
+      }
+    }
+  }
+
+  std::vector<Problem> Take() { return std::move(problems_); }
+
+ private:
+  void Add(const std::string& file, const std::string& what) { problems_.push_back({file, what}); }
+  std::string FileOf(const std::string& path, const char* ext) const {
+    auto f = eng_.resources().FileFor(path, ext);
+    return f ? f->string() : path;
+  }
+  static std::vector<fs::path> JsonFiles(const fs::path& folder, bool recursive) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return out;
+    auto add = [&](const fs::directory_entry& e) {
+      if (e.is_regular_file() && e.path().extension() == ".json") out.push_back(e.path());
+    };
+    if (recursive)
+      for (const auto& e : fs::recursive_directory_iterator(folder, ec)) add(e);
+    else
+      for (const auto& e : fs::directory_iterator(folder, ec)) add(e);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  engine::Engine& eng_;
+  std::vector<Problem> problems_;
+};
+
+}  // namespace
+
+std::vector<Problem> ValidateContent(engine::Engine& eng) {
+  Checker c(eng);
+  c.ObstacleTemplates();
+  c.LevelTemplates();
+  c.Controllers();
+  c.LevelText();
+  return c.Take();
+}
+
+}  // namespace author
