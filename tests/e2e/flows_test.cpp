@@ -130,30 +130,31 @@ TEST(InfinityFlow, ReplayBeatsTheStoredBestOnceAndSavesItAtGameOver) {
   const std::uint64_t frames = e2e::ReplayFrames(script);
   ASSERT_GT(frames, 0u);
   e2e::SeedSave(dir / "data", R"({"level":1,"bestScore":30})");
-  std::string every;
-  for (std::uint64_t f = 0; f < frames; f += 30)
-    every += (every.empty() ? "" : ",") + std::to_string(f);
-  const e2e::Run run = e2e::RunGame(dir / "data", script, frames, {"--state-at", every});
+  const e2e::Run run = e2e::RunGame(dir / "data", script, frames, {"--state-at", Frames(0, frames - 1)});
   ASSERT_EQ(run.process.exitCode, 0) << run.process.err;
 
   int top = 0;
   double highestCheckpoint = 0;
   for (const auto& s : run.Kind("state")) {
     top = std::max(top, s["score"].get<int>());
-    if (s["checkpoint"].is_number())
-      highestCheckpoint = std::max(highestCheckpoint, s["checkpoint"].get<double>());
+    if (s["checkpoint"].is_number()) highestCheckpoint = std::max(highestCheckpoint, s["checkpoint"].get<double>());
   }
   EXPECT_GT(top, 200);
-  EXPECT_GT(highestCheckpoint, 0.0) << "no checkpoint was placed";
-  // A chunk at the start and one at each multiple of 40 climbed.
-  std::vector<double> offsets;
-  for (const auto& l : run.Kind("load"))
-    if (l["mode"] == "infinity") offsets.push_back(l["offset"]);
-  ASSERT_GE(offsets.size(), 5u);
-  for (std::size_t i = 1; i < offsets.size(); ++i) {
-    EXPECT_GT(offsets[i], offsets[i - 1]);
-    EXPECT_DOUBLE_EQ(std::fmod(offsets[i], 40.0), 0.0) << offsets[i];
+  // The checkpoint moves 40 above the score each time it passes 10, 60, 110, ...
+  EXPECT_DOUBLE_EQ(highestCheckpoint, (top - 10) / 50 * 50 + 50.0);
+  // Past the start, one chunk each time the score reaches a multiple of 40,
+  // stacked 50 units above the one before.
+  std::vector<int> chunkScores;
+  for (const auto& l : run.Kind("load")) {
+    if (l["mode"] != "infinity" || l["offset"].get<double>() == 0) continue;
+    const json s = run.StateAt(l["frame"]);
+    ASSERT_TRUE(s.is_object());
+    EXPECT_DOUBLE_EQ(l["offset"].get<double>(), 50.0 * static_cast<double>(chunkScores.size() + 1));
+    chunkScores.push_back(s["score"]);
   }
+  std::vector<int> expected;
+  for (int score = 40; score <= top; score += 40) expected.push_back(score);
+  EXPECT_EQ(chunkScores, expected);
   EXPECT_EQ(run.Kind("broadcast", "NewBestScore").size(), 1u);
   const json end = run.LastState();
   EXPECT_TRUE(end["screens"]["menu"].get<bool>());
