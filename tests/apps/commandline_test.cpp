@@ -35,6 +35,7 @@ TEST(CommandLine, BadValuesExitTwoNamingTheFlagAndTheValue) {
       {{"--headless", "--frames", "5", "--screenshot", "frame.png"},
        "--screenshot: bad value \"frame.png\""},
       {{"--headless"}, "--headless needs --frames"},
+      {{"--headless", "--frames", "5", "--demo"}, "--demo plays in a window"},
       {{"--headless", "--frames", "1", "--bogus"}, "--bogus"},
   };
   for (const auto& c : cases) {
