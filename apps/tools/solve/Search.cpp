@@ -6,130 +6,9 @@
 #include <random>
 #include <sstream>
 
-#include "apps/tools/solve/Branches.h"
+#include "apps/tools/solve/Lookahead.h"
 
 namespace solve {
-
-namespace {
-
-enum class Act { None, Left, Right };
-constexpr Act kActs[] = {Act::None, Act::Left, Act::Right};
-
-std::vector<engine::InputEvent> EventsFor(Act a) {
-  if (a == Act::None) return {};
-  return {Tap(a == Act::Left)};
-}
-
-std::uint64_t Mix(std::uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
-
-bool Reached(const Goal& goal, const Probe& p) {
-  return goal.infinity ? p.score > goal.height : p.complete;
-}
-
-// Higher is better: reaching the goal soonest, then living through the whole
-// look-ahead as high as possible, then living longest.
-double Value(const Outcome& o, int horizon) {
-  if (o.complete) return 2e6 - o.completeAt;
-  if (o.survived >= horizon) return 1e6 + o.endY * 100.0;
-  return o.survived;
-}
-
-// The simulation the search stands on, with the script that brought it there.
-class Driver {
- public:
-  explicit Driver(const SimulationSetup& setup) : setup_(setup) {}
-
-  bool Reset() {
-    sim_.reset();  // one engine at a time
-    sim_ = std::make_unique<Simulation>(setup_);
-    script_.clear();
-    if (!sim_->ok()) error_ = sim_->error();
-    return sim_->ok();
-  }
-
-  bool Frame(const std::vector<engine::InputEvent>& events = {}) {
-    for (const auto& ev : events) script_.push_back({sim_->nextFrame(), ev});
-    ++simulated_;
-    return sim_->Frame(events);
-  }
-
-  // Back to the state after the first `frames` frames, by replaying the script.
-  bool RestoreTo(std::uint64_t frames) {
-    std::vector<ScriptLine> keep;
-    for (const auto& line : script_)
-      if (line.frame < frames) keep.push_back(line);
-    if (!Reset()) return false;
-    std::size_t next = 0;
-    while (sim_->nextFrame() < frames) {
-      std::vector<engine::InputEvent> events;
-      while (next < keep.size() && keep[next].frame == sim_->nextFrame())
-        events.push_back(keep[next++].event);
-      if (!Frame(events)) return false;
-    }
-    return true;
-  }
-
-  // Runs frames until `done` holds; false after `limit` frames or when the engine stops.
-  bool RunUntil(const std::function<bool(const Probe&)>& done, int limit,
-                const std::string& control = {}) {
-    for (int i = 0; i < limit; ++i) {
-      if (done(sim_->Look(control))) return true;
-      if (!Frame()) return false;
-    }
-    return done(sim_->Look(control));
-  }
-
-  Simulation& sim() { return *sim_; }
-  const std::vector<ScriptLine>& script() const { return script_; }
-  std::uint64_t simulated() const { return simulated_; }
-  void AddSimulated(std::uint64_t n) { simulated_ += n; }
-  const std::string& error() const { return error_; }
-
- private:
-  const SimulationSetup& setup_;
-  std::unique_ptr<Simulation> sim_;
-  std::vector<ScriptLine> script_;
-  std::uint64_t simulated_ = 0;
-  std::string error_;
-};
-
-// One random continuation from the simulation's present state.
-Outcome Rollout(Simulation& sim, const Goal& goal, Act first, std::uint64_t seed,
-                const SearchOptions& options) {
-  std::mt19937_64 random(seed);
-  Outcome out;
-  Probe p = sim.Look();
-  for (int f = 0; f < options.horizon; ++f) {
-    std::vector<engine::InputEvent> events;
-    if (f == 0) {
-      events = EventsFor(first);
-    } else if (f % options.period == 0) {
-      // Half the decisions tap, either side alike.
-      const auto draw = random() % 4;
-      if (draw == 1) events = EventsFor(Act::Left);
-      if (draw == 2) events = EventsFor(Act::Right);
-    }
-    if (!sim.Frame(events)) break;
-    p = sim.Look();
-    if (Reached(goal, p)) {
-      out.complete = true;
-      out.completeAt = f + 1;
-      out.survived = f + 1;
-      break;
-    }
-    if (p.dead || !p.playing) break;
-    out.survived = f + 1;
-  }
-  out.endY = p.ballY;
-  return out;
-}
-
-}  // namespace
 
 SearchResult Solve(const SimulationSetup& setup, const Goal& goal, const SearchOptions& options) {
   SearchResult result;
@@ -188,49 +67,15 @@ SearchResult Solve(const SimulationSetup& setup, const Goal& goal, const SearchO
       return fail("no way up within " + std::to_string(options.maxFrames) + " frames");
 
     const int rollouts = options.rollouts * (1 + std::min(streak, 3));
-    std::vector<std::function<Outcome()>> jobs;
-    const bool fork = SingleThreaded();
-    const std::uint64_t here = run.sim().nextFrame();
-    for (Act a : kActs)
-      for (int r = 0; r < rollouts; ++r) {
-        const std::uint64_t seed =
-            Mix(options.seed ^ Mix(decisions.size() * 131 + static_cast<std::uint64_t>(a) * 7 +
-                                   r * 1031 + salt * 65537));
-        if (fork) {
-          jobs.push_back([&run, &goal, &options, a, seed] {
-            return Rollout(run.sim(), goal, a, seed, options);
-          });
-        } else {
-          jobs.push_back([&run, &goal, &options, a, seed, here] {
-            if (!run.RestoreTo(here)) return Outcome{};
-            return Rollout(run.sim(), goal, a, seed, options);
-          });
-        }
-      }
-    std::vector<std::optional<Outcome>> outcomes;
-    if (fork) {
-      result.forked = true;
-      outcomes = RunForked(jobs, options.parallel);
-    } else {
-      for (auto& job : jobs) outcomes.push_back(job());
-      if (!run.RestoreTo(here)) return fail(run.error());
-    }
-    run.AddSimulated(jobs.size() * static_cast<std::uint64_t>(options.horizon));
-
-    Act best = Act::None;
-    double bestValue = -1;
-    for (std::size_t i = 0; i < outcomes.size(); ++i) {
-      if (!outcomes[i]) continue;
-      const double v = Value(*outcomes[i], options.horizon);
-      if (v > bestValue) {
-        bestValue = v;
-        best = kActs[i / static_cast<std::size_t>(rollouts)];
-      }
-    }
+    const Decision d = Decide(run, goal, options, rollouts, decisions.size() * 131 + salt * 65537);
+    if (!d.ok) return fail(run.error());
+    result.forked = result.forked || d.forked;
+    const Act best = d.act;
+    const double bestValue = d.value;
     decisions.push_back(best);
     if (decisions.size() > furthest) {
       furthest = decisions.size();
-      if (bestValue >= 1e6) streak = 0;
+      if (bestValue >= Decision::kLivedThrough) streak = 0;
     }
     run.Frame(EventsFor(best));
     for (int i = 1; i < options.period; ++i) run.Frame();

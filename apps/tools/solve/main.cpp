@@ -2,10 +2,12 @@
 // height) on the headless game and writes them as an input script.
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <thread>
 
+#include "apps/tools/solve/Bot.h"
 #include "apps/tools/solve/Search.h"
 
 int main(int argc, char** argv) {
@@ -21,10 +23,18 @@ int main(int argc, char** argv) {
   std::uint64_t seed = 1;
   solve::SearchOptions options;
   options.parallel = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  double botMinutes = 0;
+  auto* botOpt =
+      cli.add_option("--bot", botMinutes,
+                     "play Infinity runs back to back for this many minutes of game time and "
+                     "report frame cost, live objects and memory per 100 units of height")
+          ->check(CLI::Range(0.01, 600.0));
   auto* levelOpt =
       cli.add_option("--level", level, "the level to climb (1-20)")->check(CLI::Range(1, 99));
   auto* infOpt = cli.add_flag("--infinity", infinity, "climb in Infinity mode");
   levelOpt->excludes(infOpt);
+  botOpt->excludes(levelOpt);
+  botOpt->excludes(infOpt);
   cli.add_option("--height", height, "Infinity: the score to climb above (default 200)")
       ->check(CLI::Range(1, 100000));
   cli.add_option("--best", best, "Infinity: the stored best score (default 0)")
@@ -44,7 +54,7 @@ int main(int argc, char** argv) {
   cli.add_flag("--verbose", options.verbose, "report retreats on standard error");
   try {
     cli.parse(argc, argv);
-    if (!infinity && level == 0)
+    if (!infinity && level == 0 && botMinutes == 0)
       throw CLI::ValidationError("--level", "give --level N or --infinity");
   } catch (const CLI::ParseError& e) {
     return cli.exit(e) == 0 ? 0 : 2;
@@ -53,6 +63,42 @@ int main(int argc, char** argv) {
   solve::SimulationSetup setup;
   setup.content = content;
   setup.seed = seed;
+  if (botMinutes > 0) {
+    // A lighter look-ahead than the solver's: the bot plays for long stretches.
+    if (cli.get_option("--period")->count() == 0) options.period = 6;
+    if (cli.get_option("--horizon")->count() == 0) options.horizon = 60;
+    if (cli.get_option("--rollouts")->count() == 0) options.rollouts = 2;
+    setup.saveRecord = R"({"level":1,"bestScore":)" + std::to_string(best) + "}";
+    const auto t0 = std::chrono::steady_clock::now();
+    solve::BotOptions bot;
+    bot.minutes = botMinutes;
+    bot.search = options;
+    const solve::BotReport report = solve::RunBot(setup, bot);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!report.ok) {
+      std::cerr << "tapclimb-solve: --bot: " << report.message << '\n';
+      return 1;
+    }
+    std::printf("bot: %llu frames (%.1f minutes of game time) in %.1f s, %d runs, best score %d\n",
+                static_cast<unsigned long long>(report.frames),
+                static_cast<double>(report.frames) / 3600.0, seconds, report.runs,
+                report.bestScore);
+    std::printf("%-10s %8s %11s %11s %8s %11s %9s\n", "height", "frames", "median_us", "p99_us",
+                "objects", "components", "rss_MiB");
+    for (const auto& b : report.bands) {
+      if (b.frames == 0) continue;
+      std::printf("%4d-%-5d %8llu %11.1f %11.1f %8zu %11zu %9.1f\n", b.band * 100,
+                  b.band * 100 + 99, static_cast<unsigned long long>(b.frames),
+                  b.Percentile(0.5) * 1e6, b.Percentile(0.99) * 1e6, b.maxObjects, b.maxComponents,
+                  static_cast<double>(b.maxResidentKb) / 1024.0);
+    }
+    std::printf("rss_MiB per minute:");
+    for (long kb : report.residentKbPerMinute)
+      std::printf(" %.1f", static_cast<double>(kb) / 1024.0);
+    std::printf("\n");
+    return 0;
+  }
   solve::Goal goal;
   goal.infinity = infinity;
   goal.height = height;

@@ -1,0 +1,123 @@
+#include "apps/tools/solve/Bot.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <fstream>
+
+#include "apps/tools/solve/Lookahead.h"
+#include "engine/Engine.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/World.h"
+
+namespace solve {
+
+double Band::Percentile(double p) const {
+  if (frameSeconds.empty()) return 0;
+  std::vector<double> sorted = frameSeconds;
+  std::sort(sorted.begin(), sorted.end());
+  const auto i = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
+  return sorted[std::min(i, sorted.size() - 1)];
+}
+
+long ResidentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  if (!(statm >> size >> resident)) return 0;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+BotReport RunBot(const SimulationSetup& setup, const BotOptions& options) {
+  BotReport report;
+  Driver run(setup);
+  if (!run.Reset()) {
+    report.message = run.error();
+    return report;
+  }
+  const auto limit = static_cast<std::uint64_t>(options.minutes * 3600.0);
+  const Goal endless{true, INT_MAX};
+  auto band = [&](int score) -> Band& {
+    const int b = std::max(0, score) / 100;
+    while (static_cast<int>(report.bands.size()) <= b) {
+      report.bands.emplace_back();
+      report.bands.back().band = static_cast<int>(report.bands.size()) - 1;
+    }
+    return report.bands[static_cast<std::size_t>(b)];
+  };
+  // One frame of the game, timed and counted under the band of its height.
+  auto step = [&](const std::vector<engine::InputEvent>& events) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool going = run.Frame(events);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const Probe p = run.sim().Look();
+    Band& b = band(p.score);
+    ++b.frames;
+    b.frameSeconds.push_back(seconds);
+    std::size_t objects = 0;
+    for (const auto& scene : run.sim().engine().world().scenes())
+      objects += scene->objects().size();
+    b.maxObjects = std::max(b.maxObjects, objects);
+    b.maxComponents = std::max(b.maxComponents, run.sim().engine().world().components().size());
+    report.bestScore = std::max(report.bestScore, p.best);
+    const std::uint64_t frame = run.sim().nextFrame();
+    if (frame % 3600 == 0) report.residentKbPerMinute.push_back(ResidentKb());
+    if (frame % 600 == 0) b.maxResidentKb = std::max(b.maxResidentKb, ResidentKb());
+    return going;
+  };
+  auto waitFor = [&](const std::function<bool(const Probe&)>& done, int most,
+                     const std::string& control) {
+    for (int i = 0; i < most; ++i) {
+      if (done(run.sim().Look(control))) return true;
+      if (!step({})) return false;
+    }
+    return done(run.sim().Look(control));
+  };
+  auto menuReady = [](const Probe& p) { return p.started && p.menu && p.clickable; };
+  constexpr int kSettle = 20;
+
+  if (!waitFor(menuReady, 1200, "PlayButton")) {
+    report.message = "the menu's PlayButton never showed";
+    return report;
+  }
+  for (int i = 0; i < kSettle; ++i) step({});
+  step({Click("ModeButton")});
+  if (!waitFor([](const Probe& p) { return !p.levelMode && p.clickable; }, 600, "PlayButton")) {
+    report.message = "the mode did not switch to Infinity";
+    return report;
+  }
+  std::uint64_t key = 0;
+  while (run.sim().nextFrame() < limit) {
+    for (int i = 0; i < kSettle; ++i) step({});
+    step({Click("PlayButton")});
+    ++report.runs;
+    if (!waitFor([](const Probe& p) { return p.playing; }, 600, {})) {
+      report.message = "no run started after PlayButton (run " + std::to_string(report.runs) + ")";
+      return report;
+    }
+    while (run.sim().nextFrame() < limit) {
+      const Probe p = run.sim().Look();
+      if (p.dead || !p.playing) break;
+      const Decision d = Decide(run, endless, options.search, options.search.rollouts, ++key * 131);
+      if (!d.ok) {
+        report.message = run.error();
+        return report;
+      }
+      step(EventsFor(d.act));
+      for (int i = 1; i < options.search.period; ++i) step({});
+    }
+    // The run ended (or time is up): the offer runs out and the menu comes back.
+    if (!waitFor(menuReady, 3600, "PlayButton")) {
+      if (run.sim().nextFrame() >= limit) break;
+      report.message = "the menu did not return after run " + std::to_string(report.runs);
+      return report;
+    }
+  }
+  report.frames = run.sim().nextFrame();
+  report.ok = true;
+  return report;
+}
+
+}  // namespace solve
