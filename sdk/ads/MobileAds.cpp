@@ -279,41 +279,21 @@ void RewardedAd::Destroy() {
 
 // --- MobileAds ----------------------------------------------------------------
 
-MobileAds::MobileAds(Settings settings)
-    : settings_(std::move(settings)),
-      random_(settings_.seed),
-      self_(std::make_shared<MobileAds*>(this)) {
+MobileAds::MobileAds(Settings settings) : settings_(std::move(settings)), random_(settings_.seed) {
   if (!Inline()) worker_ = std::thread([this] { Run(); });
-}
-
-MobileAds::~MobileAds() {
-  *self_ = nullptr;
-  {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-  }
-  cv_.notify_all();
-  if (worker_.joinable()) worker_.join();
 }
 
 bool MobileAds::Inline() const {
   return settings_.inlineReports && settings_.deterministic && settings_.reserve && settings_.clock;
 }
 
-double MobileAds::Now() const {
-  if (settings_.clock) return settings_.clock();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-}
-
-std::uint64_t MobileAds::NextId() {
-  std::lock_guard lock(mutex_);
-  return ++ids_;
-}
-
-void MobileAds::CloseShown(const std::weak_ptr<detail::AdState>& ad, std::uint64_t showId) {
-  if (!detail::EndShow(ad, showId)) return;
-  if (settings_.screen) settings_.screen->Dismiss(showId);
-  Report([ad] { detail::Raise(ad, &AdState::closed); }, 0.0);
+MobileAds::~MobileAds() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  cv_.notify_all();
+  if (worker_.joinable()) worker_.join();
 }
 
 void MobileAds::SetRequestConfiguration(RequestConfiguration configuration) {
@@ -332,6 +312,22 @@ void MobileAds::Initialize(std::function<void(const InitializationStatus&)> comp
         if (completion) completion(InitializationStatus{});
       },
       settings_.latency);
+}
+
+double MobileAds::Now() const {
+  if (settings_.clock) return settings_.clock();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+std::uint64_t MobileAds::NextId() {
+  std::lock_guard lock(mutex_);
+  return ++ids_;
+}
+
+void MobileAds::CloseShown(const std::weak_ptr<detail::AdState>& ad, std::uint64_t showId) {
+  if (!detail::EndShow(ad, showId)) return;
+  if (settings_.screen) settings_.screen->Dismiss(showId);
+  Report([ad] { detail::Raise(ad, &AdState::closed); }, 0.0);
 }
 
 int MobileAds::destroyCount() {

@@ -77,10 +77,8 @@ struct Settings {
   bool deterministic = false;
   std::function<double()> clock;
   std::function<Deliver(double dueTime)> reserve;
-  // With deterministic, clock and reserve: no worker thread at all; each report
-  // goes to reserve(dueTime)'s delivery at once, on the requesting thread (for
-  // hosts that must not own threads, such as one that forks itself). Without
-  // those hooks it has no effect.
+  // With deterministic: no worker thread at all; each reservation is handed
+  // its report at once on the requesting thread (for a process that forks).
   bool inlineReports = false;
 };
 
@@ -209,6 +207,11 @@ class MobileAds {
   friend class BannerView;
   friend class InterstitialAd;
   friend class RewardedAd;
+  // The SDK's clock (the host's when given); ids for views and shows.
+  double Now() const;
+  std::uint64_t NextId();
+  // The user's close of a shown full-screen ad.
+  void CloseShown(const std::weak_ptr<detail::AdState>& ad, std::uint64_t showId);
   // Reports `report` after the latency, on the worker (or through reserve).
   void Report(std::function<void()> report, double delay);
   bool DrawFill(const std::string& unitId);
@@ -216,10 +219,6 @@ class MobileAds {
   void CountShow();
   void Run();
   bool Inline() const;
-  double Now() const;
-  std::uint64_t NextId();
-  // The user's close of a shown full-screen ad.
-  void CloseShown(const std::weak_ptr<detail::AdState>& ad, std::uint64_t showId);
 
   struct Job {
     std::chrono::steady_clock::time_point at;
@@ -234,7 +233,7 @@ class MobileAds {
   bool stop_ = false;
   RequestConfiguration configuration_;
   // Cleared on destruction, so that a close the screen still holds does nothing.
-  std::shared_ptr<MobileAds*> self_;
+  std::shared_ptr<MobileAds*> self_ = std::make_shared<MobileAds*>(this);
   int destroys_ = 0;
   int shows_ = 0;
   std::uint64_t ids_ = 0;

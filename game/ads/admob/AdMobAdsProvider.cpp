@@ -18,10 +18,8 @@ namespace {
 void WireToMainThread(sdk::ads::Settings& settings) {
   engine::Engine& eng = engine::Engine::Get();
   settings.deterministic = eng.tasks().deterministic();
-  // A host that must not own threads (one that forks itself) gets its
-  // reports on the main thread, straight from each request.
-  settings.inlineReports = eng.config().Setting("workers") == "inline";
   settings.clock = [] { return engine::Engine::Get().RealTime(); };
+  settings.inlineReports = eng.config().Setting("workers") == "inline";
   settings.reserve = [](double due) -> sdk::ads::Deliver {
     auto expectation = engine::Engine::Get().tasks().Expect(due);
     return [expectation](std::function<void()> report) {
