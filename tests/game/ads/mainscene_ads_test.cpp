@@ -37,7 +37,9 @@ struct Game {
 
   void Run(const std::string& script, int frames, std::vector<std::string> extra = {}) {
     WriteFile(dir / "input.txt", script);
-    std::vector<std::string> args{"--headless",
+    std::vector<std::string> args{"--scene",
+                                  "MainScene",
+                                  "--headless",
                                   "--frames",
                                   std::to_string(frames),
                                   "--data-dir",
