@@ -131,7 +131,11 @@ void TestAdScreen::Detach() {
 
 GameObject* TestAdScreen::Root() {
   if (GameObject* root = root_.get()) return root;
-  GameObject* root = engine::Engine::Get().world().CreateObject(kRootName);
+  // A scene of their own: the ads stay up whatever the game does with its scenes.
+  engine::World& world = engine::Engine::Get().world();
+  engine::Scene* scene = world.FindScene(kRootName);
+  if (!scene) scene = world.CreateScene(kRootName);
+  GameObject* root = scene->CreateObject(kRootName);
   auto* canvas = root->AddComponent<engine::Canvas>();
   canvas->sortingOrder = kSortingOrder;
   root_ = root;

@@ -37,9 +37,10 @@ class TestAdControl final : public engine::Behaviour {
 
 // Shows the SDK stand-in's ads on the engine's screen as test ads: banners as a
 // strip at the bottom, full-screen ads as a cover with a close control named
-// "CloseAd". They are UI objects under a canvas above every other, so the UI
-// draws them and "click CloseAd" finds the control; their presses never reach
-// the game. Runs on the main thread (the provider delivers every report there).
+// "CloseAd". They are UI objects under a canvas above every other, in a scene
+// of their own, so the UI draws them and "click CloseAd" finds the control;
+// their presses never reach the game. Runs on the main thread (the provider delivers every report
+// there).
 class TestAdScreen final : public sdk::ads::AdScreen {
  public:
   static constexpr std::int32_t kSortingOrder = 30000;
