@@ -126,7 +126,16 @@ void TestAdScreen::Detach() {
   detached_ = true;
   banners_.clear();
   shown_.clear();
-  Drop(root_);
+  GameObject* root = root_.get();
+  root_ = nullptr;
+  engine::Engine* eng = engine::Engine::TryGet();
+  if (!root || !eng) return;
+  // Off the screen at once; destroyed at the start of the next frame, since the
+  // provider may go while the world is removing destroyed objects.
+  root->SetActive(false);
+  eng->tasks().Post([handle = engine::Handle<GameObject>(root)] {
+    if (GameObject* r = handle.get()) engine::Engine::Get().world().Destroy(r);
+  });
 }
 
 GameObject* TestAdScreen::Root() {

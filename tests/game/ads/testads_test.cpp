@@ -263,8 +263,9 @@ TEST_F(TestAds, TheTestAdsLeaveWithTheirProvider) {
   engine::Handle<engine::GameObject> root = Find("TestAds");
   ASSERT_TRUE(root);
   p.reset();
-  EXPECT_FALSE(root) << "gone with the provider";
+  EXPECT_FALSE(root->activeInHierarchy()) << "off the screen with the provider";
   h.Frames(1);
+  EXPECT_FALSE(root) << "and gone in the next frame";
   EXPECT_GT(PressesReachingTheGame(), 0);
 }
 
