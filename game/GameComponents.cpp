@@ -1,5 +1,6 @@
 #include "game/GameComponents.h"
 
+#include "game/ads/AdsDummy.h"
 #include "game/ads/AdsPlugin.h"
 #include "game/analytics/Analytics.h"
 #include "game/audio/Audio.h"
@@ -87,6 +88,7 @@ void RegisterGameComponents(engine::ComponentRegistry& r) {
   r.Register<AudioController>();
   // ads, analytics
   r.Register<AdsPlugin::AdsPlugin>();
+  r.Register<AdsPlugin::AdsDummy>();
   r.Register<AnalyticsController>();
   r.Register<FirebaseController>();
 }

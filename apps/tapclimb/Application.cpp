@@ -1,5 +1,6 @@
 #include "apps/tapclimb/Application.h"
 
+#include <charconv>
 #include <iostream>
 
 #include "apps/tapclimb/AttractMode.h"
@@ -36,6 +37,14 @@ bool MakeEngineConfig(const Options& options, engine::EngineConfig& config, std:
   config.height = options.height;
   config.screenshots = options.screenshots;
   if (!options.analyticsDeps.empty()) config.settings["analytics-deps"] = options.analyticsDeps;
+  // Shortest text that reads back as the same number.
+  auto number = [](double v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+  };
+  if (options.adsFill) config.settings["ads-fill"] = number(*options.adsFill);
+  if (options.adsLatency) config.settings["ads-latency"] = number(*options.adsLatency);
 
   std::error_code ec;
   if (!std::filesystem::is_directory(config.contentRoot / "Scenes", ec)) {

@@ -53,6 +53,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out) {
   app.add_flag("--demo", out.demo, "Attract mode: play the shipped replays until a key or press");
   app.add_option("--analytics-deps", out.analyticsDeps,
                  "Make the analytics dependency check end with this status (for tests)");
+  std::string adsFill, adsLatency;
+  app.add_option("--ads-fill", adsFill,
+                 "Chance from 0 to 1 that an ad request fills (default 1, headless 0)");
+  app.add_option("--ads-latency", adsLatency, "Seconds the ads take to answer (default 1)");
 
   ParseResult result;
   try {
@@ -131,6 +135,18 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out) {
   }
   if (out.headless && out.demo)
     return fail("--demo plays in a window; it cannot be combined with --headless");
+  if (!adsFill.empty()) {
+    double v;
+    if (!ParseDouble(adsFill, v) || v < 0 || v > 1)
+      return fail(Bad("--ads-fill", adsFill, "expected a number from 0 to 1"));
+    out.adsFill = v;
+  }
+  if (!adsLatency.empty()) {
+    double v;
+    if (!ParseDouble(adsLatency, v) || v < 0 || v > 3600)
+      return fail(Bad("--ads-latency", adsLatency, "expected seconds from 0 to 3600"));
+    out.adsLatency = v;
+  }
   if (out.headless && !out.frames)
     return fail("--headless needs --frames N (a headless run must end by itself)");
   return result;

@@ -27,6 +27,9 @@ struct Options {
   std::set<std::uint64_t> stateAt;
   std::string analyticsDeps;
   bool demo = false;
+  // The ads SDK stand-in: chance that a load fills (0..1), seconds per report.
+  std::optional<double> adsFill;
+  std::optional<double> adsLatency;
 };
 
 struct ParseResult {

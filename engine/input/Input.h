@@ -40,6 +40,12 @@ class Input {
   }
   void Move(Vec2 pixel) { pointer_ = pixel; }
   void Release() { pointerHeld_ = false; }
+  // Takes this frame's press away from everything that reads input after the
+  // caller: a layer on top of the game (a full-screen ad) keeps it to itself.
+  void ConsumePointerDown() {
+    pointerDown_ = false;
+    pointerHeld_ = false;
+  }
   void KeyDown(Key k) { keys_[static_cast<int>(k)] = true; }
   // The middles of the view's two halves: where Left/Right and tap-left/right press.
   Vec2 LeftTapPoint() const {

@@ -44,7 +44,9 @@ engine::Routine AdsPlugin::Init() {
   if (adsProvider) adsProvider->Initialize();
 }
 
-bool AdsPlugin::Initialized() { return adsProvider && adsProvider->Initialized(); }
+bool AdsPlugin::Initialized() {
+  return adsProvider && adsProvider->Initialized();
+}
 
 void AdsPlugin::ShowBannerAd() {
   if (Initialized()) adsProvider->ShowBannerAd();
@@ -67,7 +69,9 @@ void AdsPlugin::ShowRewardedAd(std::function<void()> onUserWatchedRewardedAdList
   if (Initialized()) adsProvider->ShowRewardedAd(std::move(onUserWatchedRewardedAdListener));
 }
 
-bool AdsPlugin::RewardedAdIsReady() { return Initialized() && adsProvider->RewardedAdReady(); }
+bool AdsPlugin::RewardedAdIsReady() {
+  return Initialized() && adsProvider->RewardedAdReady();
+}
 
 void AdsPlugin::Disable() {
   if (adsProvider) adsProvider->Disable();

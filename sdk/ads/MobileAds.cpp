@@ -13,6 +13,7 @@ struct AdState {
   bool destroyed = false;
   bool loaded = false;
   bool showing = false;
+  std::uint64_t showId = 0;  // the show under way, while showing
   std::vector<std::function<void()>> loaded_, opening, closed, impression;
   std::vector<std::function<void(const std::optional<AdError>&)>> failedToLoad;
   std::vector<std::function<void(const AdError&)>> failedToShow;
@@ -32,6 +33,24 @@ void Raise(const std::weak_ptr<AdState>& weak, List AdState::*list, const Args&.
   }
   for (auto& h : copy)
     if (h) h(args...);
+}
+
+// Whether the show `id` is still up on a live ad.
+bool StillUp(const std::weak_ptr<AdState>& weak, std::uint64_t id) {
+  std::shared_ptr<AdState> s = weak.lock();
+  if (!s) return false;
+  std::lock_guard lock(s->mutex);
+  return s->showing && !s->destroyed && s->showId == id;
+}
+
+// Ends the show `id`; false when it had already ended.
+bool EndShow(const std::weak_ptr<AdState>& weak, std::uint64_t id) {
+  std::shared_ptr<AdState> s = weak.lock();
+  if (!s) return false;
+  std::lock_guard lock(s->mutex);
+  if (!s->showing || s->showId != id) return false;
+  s->showing = false;
+  return true;
 }
 
 }  // namespace detail
@@ -109,6 +128,7 @@ void AdBase::StartLoad() {
 void AdBase::StartShow(bool rewarded) {
   sdk_.CountShow();
   bool loaded;
+  std::uint64_t showId = 0;
   {
     std::lock_guard lock(state_->mutex);
     // A second request while the ad is up changes nothing.
@@ -116,44 +136,77 @@ void AdBase::StartShow(bool rewarded) {
     loaded = state_->loaded && !state_->destroyed;
     state_->loaded = false;  // a full-screen ad is shown once
     state_->showing = loaded;
+    if (loaded) state_->showId = showId = sdk_.NextId();
   }
   std::weak_ptr<AdState> weak = state_;
+  const Settings& settings = sdk_.settings();
   if (!loaded) {
     sdk_.Report(
         [weak] {
           detail::Raise(weak, &AdState::failedToShow, AdError{"The ad is not ready to be shown."});
         },
-        sdk_.settings().latency);
+        settings.latency);
     return;
   }
+  ShownAd ad;
+  ad.id = showId;
+  ad.unitId = state_->unitId;
+  ad.kind = state_->kind;
+  if (rewarded) ad.rewardAt = sdk_.Now() + settings.latency + settings.rewardCountdown;
+  std::weak_ptr<MobileAds*> sdk = sdk_.self_;
+  ad.close = [sdk, weak, showId] {
+    if (auto s = sdk.lock(); s && *s) (*s)->CloseShown(weak, showId);
+  };
+  std::shared_ptr<AdScreen> screen = settings.screen;
   sdk_.Report(
-      [weak, rewarded] {
+      [weak, screen, ad] {
+        if (!detail::StillUp(weak, ad.id)) return;
+        if (screen) screen->Present(ad);
         detail::Raise(weak, &AdState::opening);
         detail::Raise(weak, &AdState::impression);
-        if (rewarded) detail::Raise(weak, &AdState::reward, Reward{});
       },
-      sdk_.settings().latency);
-  sdk_.Report(
-      [weak] {
-        if (auto s = weak.lock()) {
-          std::lock_guard lock(s->mutex);
-          s->showing = false;
-        }
-        detail::Raise(weak, &AdState::closed);
-      },
-      sdk_.settings().latency + sdk_.settings().showDuration);
+      settings.latency);
+  if (rewarded)
+    sdk_.Report(
+        [weak, showId] {
+          // Closed before the countdown ran out: no reward.
+          if (detail::StillUp(weak, showId)) detail::Raise(weak, &AdState::reward, Reward{});
+        },
+        settings.latency + settings.rewardCountdown);
+  // Nobody can close it without a screen: it closes by itself.
+  if (!screen)
+    sdk_.Report(
+        [weak, showId] {
+          if (detail::EndShow(weak, showId)) detail::Raise(weak, &AdState::closed);
+        },
+        settings.latency + settings.showDuration);
 }
 
 void AdBase::MarkDestroyed() {
   sdk_.CountDestroy();
-  std::lock_guard lock(state_->mutex);
-  state_->destroyed = true;
+  std::uint64_t shown = 0;
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->destroyed = true;
+    if (state_->showing) shown = state_->showId;
+    state_->showing = false;
+  }
+  // A destroyed ad leaves the screen at once.
+  if (shown && sdk_.settings().screen) sdk_.settings().screen->Dismiss(shown);
 }
 
 // --- BannerView ---------------------------------------------------------------
 
 BannerView::BannerView(MobileAds& sdk, std::string unitId, AdSize size, AdPosition position)
-    : AdBase(sdk, std::move(unitId), "banner"), size_(size), position_(position) {}
+    : AdBase(sdk, std::move(unitId), "banner"),
+      size_(size),
+      position_(position),
+      viewId_(sdk.NextId()) {}
+
+// A view dropped while visible leaves the screen.
+BannerView::~BannerView() {
+  Hide();
+}
 
 void BannerView::LoadAd(const AdRequest&) {
   StartLoad();
@@ -161,15 +214,20 @@ void BannerView::LoadAd(const AdRequest&) {
 
 // Visibility belongs to the view's owner thread; it raises no report.
 void BannerView::Show() {
+  if (visible_ || destroyed()) return;
   visible_ = true;
+  if (const auto& screen = sdk_.settings().screen)
+    screen->ShowBanner(viewId_, unitId(), GetWidthInPixels(), GetHeightInPixels());
 }
 
 void BannerView::Hide() {
+  if (!visible_) return;
   visible_ = false;
+  if (const auto& screen = sdk_.settings().screen) screen->HideBanner(viewId_);
 }
 
 void BannerView::Destroy() {
-  visible_ = false;
+  Hide();
   MarkDestroyed();
 }
 
@@ -254,6 +312,22 @@ void MobileAds::Initialize(std::function<void(const InitializationStatus&)> comp
         if (completion) completion(InitializationStatus{});
       },
       settings_.latency);
+}
+
+double MobileAds::Now() const {
+  if (settings_.clock) return settings_.clock();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+std::uint64_t MobileAds::NextId() {
+  std::lock_guard lock(mutex_);
+  return ++ids_;
+}
+
+void MobileAds::CloseShown(const std::weak_ptr<detail::AdState>& ad, std::uint64_t showId) {
+  if (!detail::EndShow(ad, showId)) return;
+  if (settings_.screen) settings_.screen->Dismiss(showId);
+  Report([ad] { detail::Raise(ad, &AdState::closed); }, 0.0);
 }
 
 int MobileAds::destroyCount() {

@@ -20,9 +20,36 @@
 // Standard library only.
 namespace sdk::ads {
 
-// Runs a report. The SDK calls it from its worker thread; the caller may carry
-// the report to another thread before running it.
+// Runs a report. The SDK calls it from its worker thread (or, with inline
+// reports, from the requesting thread); the caller may carry the report to
+// another thread before running it.
 using Deliver = std::function<void(std::function<void()> report)>;
+
+// A full-screen ad while it covers the screen.
+struct ShownAd {
+  std::uint64_t id = 0;  // one per show
+  std::string unitId;
+  std::string kind;      // "interstitial" or "rewarded"
+  double rewardAt = -1;  // rewarded: when the reward is earned, on the SDK's clock; else -1
+  // The user's close; calls after the first do nothing.
+  std::function<void()> close;
+};
+
+// Where the ads appear: the host draws them and hands the user's close back.
+// Banner calls come from the thread that shows, hides or destroys the view;
+// full-screen calls from wherever the reports run (the host's delivery), except
+// Dismiss after a close, which comes from the closing thread.
+class AdScreen {
+ public:
+  virtual ~AdScreen() = default;
+  // A banner view became visible at the bottom (width and height in pixels).
+  virtual void ShowBanner(std::uint64_t viewId, const std::string& unitId, float width,
+                          float height) = 0;
+  virtual void HideBanner(std::uint64_t viewId) = 0;
+  // A full-screen ad opens; it stays up until its close runs or Dismiss.
+  virtual void Present(const ShownAd& ad) = 0;
+  virtual void Dismiss(std::uint64_t id) = 0;
+};
 
 struct Settings {
   // Chance that a load fills, for every unit unless the unit has its own.
@@ -34,8 +61,12 @@ struct Settings {
   std::map<std::string, double> unitLatency;
   // Error text of a load that does not fill.
   std::string failure = "No fill.";
-  // Seconds a shown full-screen ad stays up before it reports closed.
+  // Without a screen nobody can close a full-screen ad: it closes by itself
+  // after this many seconds up. With one it stays until the user closes it.
   double showDuration = 5.0;
+  // Seconds a rewarded ad has to stay up, from its opening, to earn the reward.
+  double rewardCountdown = 5.0;
+  std::shared_ptr<AdScreen> screen;
   // Banner height in pixels for the adaptive size; width is the screen width.
   int screenWidth = 1080;
   int screenHeight = 1920;
@@ -115,6 +146,7 @@ class AdBase {
 class BannerView : public AdBase {
  public:
   BannerView(MobileAds& sdk, std::string unitId, AdSize size, AdPosition position);
+  ~BannerView() override;
   void LoadAd(const AdRequest& request);
   void Show();
   void Hide();
@@ -127,13 +159,15 @@ class BannerView : public AdBase {
   AdSize size_;
   AdPosition position_;
   bool visible_ = false;
+  std::uint64_t viewId_;
 };
 
 class InterstitialAd : public AdBase {
  public:
   InterstitialAd(MobileAds& sdk, std::string unitId);
   void LoadAd(const AdRequest& request);
-  // Shows a loaded ad: opening, impression, then closed. Not loaded: failed-to-show.
+  // Shows a loaded ad: opening (it covers the screen) and impression; closed
+  // once the user closes it. Not loaded: failed-to-show.
   void Show();
   void Destroy();
 };
@@ -143,7 +177,8 @@ class RewardedAd : public AdBase {
   RewardedAd(MobileAds& sdk, std::string unitId);
   void LoadAd(const AdRequest& request);
   void OnUserEarnedReward(std::function<void(const Reward&)> h);
-  // Shows a loaded ad: opening, impression, reward earned, then closed.
+  // Shows a loaded ad: opening and impression; reward earned when it has been
+  // up for the reward countdown; closed once the user closes it.
   void Show();
   void Destroy();
 };
@@ -164,12 +199,19 @@ class MobileAds {
   // Counts of SDK calls, for checks.
   int destroyCount();
   int showCount();
+  // Whether reports are raised by a worker thread of the SDK's own.
+  bool hasWorker() const { return worker_.joinable(); }
 
  private:
   friend class AdBase;
   friend class BannerView;
   friend class InterstitialAd;
   friend class RewardedAd;
+  // The SDK's clock (the host's when given); ids for views and shows.
+  double Now() const;
+  std::uint64_t NextId();
+  // The user's close of a shown full-screen ad.
+  void CloseShown(const std::weak_ptr<detail::AdState>& ad, std::uint64_t showId);
   // Reports `report` after the latency, on the worker (or through reserve).
   void Report(std::function<void()> report, double delay);
   bool DrawFill(const std::string& unitId);
@@ -190,8 +232,12 @@ class MobileAds {
   std::deque<Job> jobs_;
   bool stop_ = false;
   RequestConfiguration configuration_;
+  // Cleared on destruction, so that a close the screen still holds does nothing.
+  std::shared_ptr<MobileAds*> self_ = std::make_shared<MobileAds*>(this);
   int destroys_ = 0;
   int shows_ = 0;
+  std::uint64_t ids_ = 0;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::thread worker_;
 };
 

@@ -13,7 +13,8 @@ TEST(CommandLine, HelpAndVersion) {
   auto help = RunTapclimb({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   for (const char* flag : {"--headless", "--dt", "--frames", "--seed", "--data-dir", "--content",
-                           "--scene", "--input", "--trace", "--size", "--screenshot"})
+                           "--scene", "--input", "--trace", "--size", "--screenshot", "--ads-fill",
+                           "--ads-latency"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
   auto version = RunTapclimb({"--version"});
   EXPECT_EQ(version.exitCode, 0);
@@ -34,6 +35,9 @@ TEST(CommandLine, BadValuesExitTwoNamingTheFlagAndTheValue) {
       {{"--headless", "--frames", "5", "--size", "4x4"}, "--size: bad value \"4x4\""},
       {{"--headless", "--frames", "5", "--screenshot", "frame.png"},
        "--screenshot: bad value \"frame.png\""},
+      {{"--headless", "--frames", "5", "--ads-fill", "1.5"}, "--ads-fill: bad value \"1.5\""},
+      {{"--headless", "--frames", "5", "--ads-fill", "half"}, "--ads-fill: bad value \"half\""},
+      {{"--headless", "--frames", "5", "--ads-latency", "-1"}, "--ads-latency: bad value \"-1\""},
       {{"--headless"}, "--headless needs --frames"},
       {{"--headless", "--frames", "5", "--demo"}, "--demo plays in a window"},
       {{"--headless", "--frames", "1", "--bogus"}, "--bogus"},

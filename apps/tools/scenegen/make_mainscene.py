@@ -356,6 +356,12 @@ def scene():
              tag="Wall", position=[HALF_W + 0.5, 0, 10]),
     ]
 
+    # The placeholder ad's overlay: a black sheet over the whole view, carried by
+    # the camera, switched on only while the placeholder runs.
+    ads_dummy_image = node("AdsDummyImage", [comp("SpriteRenderer", kind="Box", size=[2 * HALF_W + 0.2, 10.2],
+                                                  color=[0, 0, 0, 0], sortingOrder=100)],
+                           active=False, position=[0, 0, 10])
+
     views = node("Views", [comp("ApplicationView")], [
         node("LevelEnd", [comp("SpriteRenderer", kind="Box", size=[2 * HALF_W, 0.12], color=GOLD, sortingOrder=3),
                           comp("Animator", controller="Animation/LevelEnd")], position=[0, 50, 0]),
@@ -380,7 +386,7 @@ def scene():
             menu, hud, level_complete, skip,
         ]),
         node("MainCamera", [comp("Camera", orthographicSize=5, backgroundColor=BACKGROUND), comp("CameraView")],
-             walls, tag="MainCamera", position=[0, 0, -10]),
+             walls + [ads_dummy_image], tag="MainCamera", position=[0, 0, -10]),
         node("LevelView", [comp("LevelView")]),
         node("Pool", [comp("PoolView")]),
         node("Sound", [comp("AudioSource", clip="Sounds/Menu", loop=True, playOnAwake=True), comp("AudioView")], [
@@ -446,7 +452,7 @@ def scene():
     write("Scenes/MainScene.json", {"objects": [
         app,
         node("Level"),
-        node("Ads", [comp("AdsPlugin")]),
+        node("Ads", [comp("AdsPlugin"), comp("AdsDummy", adsDummyImage="App/Views/MainCamera/AdsDummyImage")]),
         node("Analytics", [comp("AnalyticsController", analyticsEvents=["Analytics/Firebase"])], [
             node("Firebase", [comp("FirebaseController")]),
         ]),

@@ -4,7 +4,10 @@
 
 #include "engine/Engine.h"
 #include "game/ads/admob/AdMobAdsProviderSettings.h"
+#include "game/ads/admob/AdTrace.h"
+#include "game/ads/admob/AdsSettings.h"
 #include "game/ads/admob/RecreateTimer.h"
+#include "game/ads/admob/TestAdScreen.h"
 
 namespace AdsPlugin::AdMobAds {
 
@@ -32,27 +35,28 @@ std::vector<std::string> Ids(std::initializer_list<std::string_view> ids) {
 }  // namespace
 
 sdk::ads::Settings AdMobAdsProvider::DefaultSdkSettings() {
-  const engine::EngineConfig& config = engine::Engine::Get().config();
-  sdk::ads::Settings settings;
-  settings.fill = config.headless ? 0.0 : 1.0;
-  settings.latency = 1.0;
-  settings.screenWidth = config.width;
-  settings.screenHeight = config.height;
-  // Its own stream of the seed, so that ads never shift the game's draws.
-  settings.seed = config.seed ^ 0xAD5AD5AD5AD5AD5ull;
+  return RunSettings(engine::Engine::Get().config());
+}
+
+sdk::ads::Settings AdMobAdsProvider::GameSdkSettings() {
+  sdk::ads::Settings settings = DefaultSdkSettings();
+  settings.screen = std::make_shared<TestAdScreen>();
   return settings;
 }
 
-AdMobAdsProvider::AdMobAdsProvider() : AdMobAdsProvider(DefaultSdkSettings()) {}
+AdMobAdsProvider::AdMobAdsProvider() : AdMobAdsProvider(GameSdkSettings()) {}
 
 AdMobAdsProvider::AdMobAdsProvider(sdk::ads::Settings settings)
     : self_(std::make_shared<AdMobAdsProvider*>(this)) {
+  screen_ = std::dynamic_pointer_cast<TestAdScreen>(settings.screen);
   WireToMainThread(settings);
   sdk_ = std::make_unique<sdk::ads::MobileAds>(std::move(settings));
 }
 
 AdMobAdsProvider::~AdMobAdsProvider() {
   *self_ = nullptr;
+  // The test ads leave the screen with their provider.
+  if (screen_) screen_->Detach();
   // The slots drop their ads before the SDK goes.
   bannerAdViews.reset();
   interstitialAdViews.reset();
@@ -60,6 +64,7 @@ AdMobAdsProvider::~AdMobAdsProvider() {
 }
 
 void AdMobAdsProvider::Initialize() {
+  TraceAd("init");
   sdk::ads::RequestConfiguration configuration;
   configuration.testDeviceIds.emplace_back(AdMobAdsProviderSettings::TEST_DEVICE_ID);
   sdk_->SetRequestConfiguration(std::move(configuration));
@@ -76,6 +81,7 @@ void AdMobAdsProvider::OnInitializationComplete() {
     LoadInterstitialAds(
         Ids({S::LOW_INTERSTITIAL_AD_ID, S::MEDIUM_INTERSTITIAL_AD_ID, S::HIGH_INTERSTITIAL_AD_ID}));
     init = true;
+    TraceAd("initialized");
   } catch (const std::exception& e) {
     engine::Log::Info(e.what());
   }

@@ -14,6 +14,8 @@
 
 namespace AdsPlugin::AdMobAds {
 
+class TestAdScreen;
+
 // The ads provider over the mobile ads SDK: ordered slot lists where the last
 // index is the most preferred, a banner waterfall, and 30-second reloads after
 // failed loads. Every SDK report is carried to the main thread through the
@@ -21,14 +23,18 @@ namespace AdsPlugin::AdMobAds {
 // the listeners and the reload path all run there and take no lock.
 class AdMobAdsProvider : public IAdsProvider {
  public:
-  // SDK behaviour from the engine: fill 0 headless (replays and tests see no
-  // ad), fill 1 in a window; latency 1 s; the seed's own stream.
+  // The game's provider: the SDK behaves as GameSdkSettings() says.
   AdMobAdsProvider();
   // The given settings, with clock and delivery wired to the main thread.
   explicit AdMobAdsProvider(sdk::ads::Settings settings);
   ~AdMobAdsProvider() override;
 
+  // SDK behaviour from the engine: fill 0 headless (replays and tests see no
+  // ad), fill 1 in a window, latency 1 s, the seed's own stream; then ads.json
+  // in the data directory and the ads flags (see AdsSettings.h).
   static sdk::ads::Settings DefaultSdkSettings();
+  // The same with the test ads shown on the engine's screen.
+  static sdk::ads::Settings GameSdkSettings();
 
   void Initialize() override;
   void Disable() override;
@@ -66,6 +72,8 @@ class AdMobAdsProvider : public IAdsProvider {
   std::optional<std::vector<std::shared_ptr<RewardedAdView>>> rewardedAdViews;
 
   sdk::ads::MobileAds& sdk() { return *sdk_; }
+  // The screen showing the test ads, when it is the engine's (else null).
+  TestAdScreen* screen() { return screen_.get(); }
 
  private:
   void OnInitializationComplete();
@@ -76,6 +84,7 @@ class AdMobAdsProvider : public IAdsProvider {
   std::unique_ptr<sdk::ads::MobileAds> sdk_;
   // Cleared on destruction, so reports still queued find the provider gone.
   std::shared_ptr<AdMobAdsProvider*> self_;
+  std::shared_ptr<TestAdScreen> screen_;
 };
 
 }  // namespace AdsPlugin::AdMobAds

@@ -1,6 +1,7 @@
 #include "game/ads/admob/BannerAdView.h"
 
 #include "engine/platform/Log.h"
+#include "game/ads/admob/AdTrace.h"
 
 namespace AdsPlugin::AdMobAds {
 
@@ -18,6 +19,16 @@ BannerAdView::BannerAdView(sdk::ads::MobileAds& sdk, std::string id, std::int32_
 
 BannerAdView::~BannerAdView() = default;
 
+void BannerAdView::Trace(std::string_view what, std::optional<BannerStatus> to) const {
+  TraceAd(what, "banner", id_, status_, to);
+}
+
+void BannerAdView::DestroyView() {
+  if (!bannerAdView_) return;
+  Trace("destroy", std::nullopt);
+  bannerAdView_->Destroy();
+}
+
 void BannerAdView::ChangeStatus(BannerStatus status) {
   status_ = status;
   if (onBannerAdViewStatusChangedListener_) onBannerAdViewStatusChangedListener_(*this);
@@ -30,25 +41,30 @@ std::unique_ptr<sdk::ads::BannerView> BannerAdView::CreateBannerAdView() {
 
 void BannerAdView::LoadBannerAdView() {
   if (status_ == BannerStatus::Loading || status_ == BannerStatus::Loaded) return;
-  if (bannerAdView_) bannerAdView_->Destroy();
+  DestroyView();
   bannerAdView_ = CreateBannerAdView();
+  Trace("load", BannerStatus::Loading);
   ChangeStatus(BannerStatus::Loading);
   bannerAdView_->OnAdLoaded([this] {
     Hide();
     engine::Log::Info("BannerAdView id: " + id_ + " loaded.");
+    Trace("loaded", BannerStatus::Loaded);
     ChangeStatus(BannerStatus::Loaded);
   });
   bannerAdView_->OnAdFailedToLoad([this](const std::optional<sdk::ads::AdError>& error) {
     engine::Log::Info("BannerAdView id: " + id_ +
                       " failed to load. Code: " + (error ? error->message : std::string()));
+    Trace("failed", BannerStatus::FailedToLoad);
     ChangeStatus(BannerStatus::FailedToLoad);
   });
   bannerAdView_->OnAdClosed([this] {
     engine::Log::Info("BannerAdView id: " + id_ + " closed.");
+    Trace("closed", BannerStatus::Closed);
     ChangeStatus(BannerStatus::Closed);
   });
   bannerAdView_->OnAdOpening([this] {
     engine::Log::Info("BannerAdView id: " + id_ + " opening.");
+    Trace("opening", BannerStatus::Opening);
     ChangeStatus(BannerStatus::Opening);
   });
   bannerAdView_->LoadAd(sdk::ads::AdRequest{});
@@ -58,25 +74,25 @@ void BannerAdView::Show() {
   if (status_ == BannerStatus::Show) return;
   engine::Log::Info("Show Banner " + id_);
   if (bannerAdView_) bannerAdView_->Show();
+  Trace("show", BannerStatus::Show);
   ChangeStatus(BannerStatus::Show);
 }
 
 void BannerAdView::Hide() {
   if (bannerAdView_) bannerAdView_->Hide();
+  Trace("hide", BannerStatus::Hide);
   ChangeStatus(BannerStatus::Hide);
 }
 
 void BannerAdView::Recreate() {
-  if (bannerAdView_) {
-    bannerAdView_->Destroy();
-    bannerAdView_.reset();
-  }
+  DestroyView();
+  bannerAdView_.reset();
   ChangeStatus(BannerStatus::None);
   LoadBannerAdView();
 }
 
 void BannerAdView::Destroy() {
-  if (bannerAdView_) bannerAdView_->Destroy();
+  DestroyView();
 }
 
 std::pair<float, float> BannerAdView::GetSize() const {

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "game/enums/EnumTable.h"
@@ -49,6 +51,8 @@ class BannerAdView {
  private:
   void LoadBannerAdView();
   std::unique_ptr<sdk::ads::BannerView> CreateBannerAdView();
+  void DestroyView();
+  void Trace(std::string_view what, std::optional<BannerStatus> to) const;
 
   sdk::ads::MobileAds& sdk_;
   std::string id_;

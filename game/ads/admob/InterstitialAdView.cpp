@@ -1,6 +1,7 @@
 #include "game/ads/admob/InterstitialAdView.h"
 
 #include "engine/platform/Log.h"
+#include "game/ads/admob/AdTrace.h"
 
 namespace AdsPlugin::AdMobAds {
 
@@ -23,27 +24,32 @@ void InterstitialAdView::ChangeStatus(InterStatus status) {
 
 void InterstitialAdView::LoadInterstitialAdView() {
   if (status_ == InterStatus::Loading || status_ == InterStatus::Loaded) return;
+  TraceAd("load", "interstitial", id_, status_, std::optional<InterStatus>(InterStatus::Loading));
   ChangeStatus(InterStatus::Loading);
   interstitialAd_ = std::make_unique<sdk::ads::InterstitialAd>(sdk_, id_);
-  auto on = [this](const char* what, InterStatus status) {
-    return [this, what, status] {
+  auto on = [this](const char* what, const char* trace, InterStatus status) {
+    return [this, what, trace, status] {
       engine::Log::Info("InterstitialAdView id: " + id_ + " " + what + ".");
+      TraceAd(trace, "interstitial", id_, status_, std::optional<InterStatus>(status));
       ChangeStatus(status);
     };
   };
-  interstitialAd_->OnAdFailedToLoad([h = on("failed to load", InterStatus::FailedToLoad)](
+  interstitialAd_->OnAdFailedToLoad([h = on("failed to load", "failed", InterStatus::FailedToLoad)](
                                         const std::optional<sdk::ads::AdError>&) { h(); });
-  interstitialAd_->OnAdOpening(on("opening", InterStatus::Opening));
-  interstitialAd_->OnAdClosed(on("closed", InterStatus::Closed));
-  interstitialAd_->OnAdLoaded(on("loaded", InterStatus::Loaded));
-  interstitialAd_->OnAdDidRecordImpression(on("record impression", InterStatus::RecordImpression));
+  interstitialAd_->OnAdOpening(on("opening", "opening", InterStatus::Opening));
+  interstitialAd_->OnAdClosed(on("closed", "closed", InterStatus::Closed));
+  interstitialAd_->OnAdLoaded(on("loaded", "loaded", InterStatus::Loaded));
+  interstitialAd_->OnAdDidRecordImpression(
+      on("record impression", "impression", InterStatus::RecordImpression));
   interstitialAd_->OnAdFailedToShow(
-      [h = on("failed to show", InterStatus::FailedToShow)](const sdk::ads::AdError&) { h(); });
+      [h = on("failed to show", "failed-to-show", InterStatus::FailedToShow)](
+          const sdk::ads::AdError&) { h(); });
   interstitialAd_->LoadAd(sdk::ads::AdRequest{});
 }
 
 void InterstitialAdView::Show() {
   if (status_ == InterStatus::Loaded && interstitialAd_) {
+    TraceAd("show", "interstitial", id_);
     interstitialAd_->Show();
     return;
   }
@@ -52,7 +58,10 @@ void InterstitialAdView::Show() {
 
 void InterstitialAdView::Destroy() {
   // Only ever called with an ad; without one there is nothing to destroy.
-  if (interstitialAd_) interstitialAd_->Destroy();
+  if (interstitialAd_) {
+    TraceAd("destroy", "interstitial", id_);
+    interstitialAd_->Destroy();
+  }
   interstitialAd_.reset();
 }
 

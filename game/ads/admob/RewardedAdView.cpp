@@ -1,6 +1,7 @@
 #include "game/ads/admob/RewardedAdView.h"
 
 #include "engine/platform/Log.h"
+#include "game/ads/admob/AdTrace.h"
 
 namespace AdsPlugin::AdMobAds {
 
@@ -23,22 +24,29 @@ void RewardedAdView::ChangeStatus(RewardStatus status) {
 
 void RewardedAdView::LoadRewardedAdView() {
   if (status_ == RewardStatus::Loading || status_ == RewardStatus::Loaded) return;
+  TraceAd("load", "rewarded", id_, status_, std::optional<RewardStatus>(RewardStatus::Loading));
   ChangeStatus(RewardStatus::Loading);
   rewardedAd_ = std::make_unique<sdk::ads::RewardedAd>(sdk_, id_);
-  auto on = [this](const char* what, RewardStatus status) {
-    return [this, what, status] {
+  auto on = [this](const char* what, const char* trace, RewardStatus status) {
+    return [this, what, trace, status] {
       engine::Log::Info("RewardAdView id: " + id_ + " " + what + ".");
+      TraceAd(trace, "rewarded", id_, status_, std::optional<RewardStatus>(status));
       ChangeStatus(status);
     };
   };
-  rewardedAd_->OnAdFailedToLoad([h = on("failed to load", RewardStatus::FailedToLoad)](
+  rewardedAd_->OnAdFailedToLoad([h = on("failed to load", "failed", RewardStatus::FailedToLoad)](
                                     const std::optional<sdk::ads::AdError>&) { h(); });
-  rewardedAd_->OnAdOpening(on("opening", RewardStatus::Opening));
-  rewardedAd_->OnAdClosed(on("closed", RewardStatus::Closed));
-  rewardedAd_->OnAdLoaded(on("loaded", RewardStatus::Loaded));
-  rewardedAd_->OnAdDidRecordImpression(on("record impression", RewardStatus::RecordImpression));
+  rewardedAd_->OnAdOpening(on("opening", "opening", RewardStatus::Opening));
+  rewardedAd_->OnAdClosed(on("closed", "closed", RewardStatus::Closed));
+  rewardedAd_->OnAdLoaded(on("loaded", "loaded", RewardStatus::Loaded));
+  rewardedAd_->OnAdDidRecordImpression(
+      on("record impression", "impression", RewardStatus::RecordImpression));
   rewardedAd_->OnAdFailedToShow(
-      [h = on("failed to show", RewardStatus::FailedToShow)](const sdk::ads::AdError&) { h(); });
+      [h = on("failed to show", "failed-to-show", RewardStatus::FailedToShow)](
+          const sdk::ads::AdError&) { h(); });
+  // One trace line per reward earned, however often Show subscribed.
+  rewardedAd_->OnUserEarnedReward(
+      [this](const sdk::ads::Reward&) { TraceAd("reward", "rewarded", id_); });
   rewardedAd_->LoadAd(sdk::ads::AdRequest{});
 }
 
@@ -55,6 +63,7 @@ void RewardedAdView::Show(std::function<void()> onUserWatchedRewardedAdListener)
         engine::Log::Info("Close Rewarded Ad: " + id_ + " .");
         if (listener) listener();
       });
+  TraceAd("show", "rewarded", id_);
   rewardedAd_->Show();
 }
 

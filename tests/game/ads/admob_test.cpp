@@ -166,7 +166,9 @@ TEST_F(AdMob, RewardedSlotRunsTheCallbackAfterBothRewardLinesOncePerShow) {
   ASSERT_EQ(r.Status(), RewardStatus::Loaded);
   r.Show(callback);
   r.Show(callback);  // before it opens: the handlers are subscribed twice
-  Until(2.3);
+  Until(7.0);
+  EXPECT_EQ(rewarded, 0) << "the reward comes after the 5-second countdown from the opening";
+  Until(7.3);
   EXPECT_EQ(rewarded, 2);
   auto logs = Logs();
   const auto earned = std::find(logs.begin(), logs.end(),

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/ads/AdsPlugin.h"
 #include "game/GameComponents.h"
+#include "game/ads/AdsPlugin.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -42,7 +42,8 @@ struct AdsFacade : ::testing::Test {
     engine::GameObject* o = h.world().CreateObject("Ads");
     o->SetActive(false);
     facade = o->AddComponent<AdsPlugin::AdsPlugin>();
-    facade->SetProviderMakerForTests([this] { return std::make_unique<TestProvider>(calls, initialized); });
+    facade->SetProviderMakerForTests(
+        [this] { return std::make_unique<TestProvider>(calls, initialized); });
     o->SetActive(true);
   }
 };
@@ -75,7 +76,8 @@ TEST_F(AdsFacade, RequestsBeforeInitialisationAreDroppedAndNotReplayed) {
   facade->Disable();  // forwarded even before initialisation
   initialized = true;
   h.Frames(3);
-  EXPECT_EQ(calls, (std::vector<std::string>{"Initialize@0", "Disable"})) << "nothing queued, nothing replayed";
+  EXPECT_EQ(calls, (std::vector<std::string>{"Initialize@0", "Disable"}))
+      << "nothing queued, nothing replayed";
 
   facade->ShowBannerAd();
   facade->ShowRewardedAd([&] { rewarded = true; });

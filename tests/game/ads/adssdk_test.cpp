@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -132,8 +134,9 @@ TEST(AdsSdk, DueTimesFollowTheClockAndPerUnitLatency) {
   r.RunUntil(12.0);
   r.now = 20.0;
   fast.Show();
-  // opening with the latency; closed after the ad has been up for showDuration
-  EXPECT_EQ(r.DueTimes(), (std::vector<double>{12.0, 12.0, 15.0, 22.0, 25.0}));
+  // opening with the latency; the reward after the countdown from the opening;
+  // without a screen, closed after the ad has been up for showDuration
+  EXPECT_EQ(r.DueTimes(), (std::vector<double>{12.0, 12.0, 15.0, 22.0, 27.0, 25.0}));
 }
 
 TEST(AdsSdk, TheSameSeedDrawsTheSameFills) {
@@ -235,6 +238,185 @@ TEST(AdsSdk, BannersTakeTheFullWidthAndAnAdaptiveHeight) {
   EXPECT_TRUE(banner.visible());
   banner.Hide();
   EXPECT_FALSE(banner.visible());
+}
+
+}  // namespace
+
+namespace {
+
+// Records what the SDK puts on the screen.
+struct RecordingScreen final : AdScreen {
+  std::vector<std::string> calls;
+  std::vector<ShownAd> shown;
+  void ShowBanner(std::uint64_t, const std::string& unit, float w, float h) override {
+    calls.push_back("banner " + unit + " " + std::to_string(static_cast<int>(w)) + "x" +
+                    std::to_string(static_cast<int>(h)));
+  }
+  void HideBanner(std::uint64_t) override { calls.push_back("hide banner"); }
+  void Present(const ShownAd& ad) override {
+    calls.push_back("present " + ad.kind + " " + ad.unitId);
+    shown.push_back(ad);
+  }
+  void Dismiss(std::uint64_t id) override {
+    calls.push_back(std::string("dismiss") + (!shown.empty() && shown.back().id == id ? "" : "?"));
+  }
+};
+
+TEST(AdsSdkScreen, BannersAppearWhileVisibleAndGoWithTheirView) {
+  Reserved r;
+  Settings s;
+  s.screenWidth = 540;
+  s.screenHeight = 960;
+  auto screen = std::make_shared<RecordingScreen>();
+  s.screen = screen;
+  MobileAds ads(r.Wire(s));
+  const AdSize adaptive =
+      AdSize::GetCurrentOrientationAnchoredAdaptiveBannerAdSizeWithWidth(AdSize::kFullWidth);
+  auto banner = std::make_unique<BannerView>(ads, "b", adaptive, AdPosition::Bottom);
+  banner->Show();
+  banner->Show();  // already up: no second strip
+  banner->Hide();
+  banner->Hide();
+  banner->Show();
+  banner->Destroy();
+  banner->Show();  // a destroyed view stays off the screen
+  auto dropped = std::make_unique<BannerView>(ads, "d", adaptive, AdPosition::Bottom);
+  dropped->Show();
+  dropped.reset();
+  EXPECT_EQ(screen->calls,
+            (std::vector<std::string>{"banner b 540x64", "hide banner", "banner b 540x64",
+                                      "hide banner", "banner d 540x64", "hide banner"}));
+}
+
+// With a screen a full-screen ad stays up until the user closes it; a
+// rewarded one earns its reward only if it is still up after the countdown.
+TEST(AdsSdkScreen, FullScreenAdsStayUntilClosedAndRewardAfterTheCountdown) {
+  struct Case {
+    bool rewarded;
+    double closeAt;  // seconds after the show
+    std::vector<std::string> events;
+  } cases[] = {
+      {false, 30, {"opening", "impression", "closed"}},
+      {true, 5.9, {"opening", "impression", "closed"}},  // opened at 1: countdown ends at 6
+      {true, 6.0, {"opening", "impression", "reward", "closed"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rewarded ? "rewarded" : "interstitial") + " closed at " +
+                 std::to_string(c.closeAt));
+    Reserved r;
+    auto screen = std::make_shared<RecordingScreen>();
+    Settings s;
+    s.screen = screen;
+    MobileAds ads(r.Wire(s));
+    std::unique_ptr<AdBase> ad;
+    std::function<void()> show;
+    std::vector<std::string> seen;
+    if (c.rewarded) {
+      auto rewarded = std::make_unique<RewardedAd>(ads, "u");
+      rewarded->OnUserEarnedReward([&](const Reward&) { seen.push_back("reward"); });
+      rewarded->LoadAd(AdRequest{});
+      show = [p = rewarded.get()] { p->Show(); };
+      ad = std::move(rewarded);
+    } else {
+      auto inter = std::make_unique<InterstitialAd>(ads, "u");
+      inter->LoadAd(AdRequest{});
+      show = [p = inter.get()] { p->Show(); };
+      ad = std::move(inter);
+    }
+    ad->OnAdOpening([&] { seen.push_back("opening"); });
+    ad->OnAdDidRecordImpression([&] { seen.push_back("impression"); });
+    ad->OnAdClosed([&] { seen.push_back("closed"); });
+    r.RunUntil(11);
+    show();  // at 10: opens at 11
+    r.RunUntil(10.9);
+    EXPECT_TRUE(screen->shown.empty()) << "not on the screen before it opens";
+    r.RunUntil(11);
+    ASSERT_EQ(screen->shown.size(), 1u);
+    const ShownAd up = screen->shown[0];
+    EXPECT_EQ(up.kind, c.rewarded ? "rewarded" : "interstitial");
+    EXPECT_EQ(up.rewardAt, c.rewarded ? 16.0 : -1.0);
+    r.RunUntil(10 + c.closeAt);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "closed"), 0) << "nobody closed it yet";
+    r.now = 10 + c.closeAt;
+    up.close();
+    up.close();  // a second close changes nothing
+    EXPECT_EQ(screen->calls.back(), "dismiss") << "off the screen at once";
+    r.RunUntil(1000);
+    EXPECT_EQ(seen, c.events);
+    EXPECT_EQ(std::count(screen->calls.begin(), screen->calls.end(), "dismiss"), 1);
+  }
+}
+
+TEST(AdsSdkScreen, ADestroyedAdLeavesTheScreenAndACloseAfterTheSdkDoesNothing) {
+  auto screen = std::make_shared<RecordingScreen>();
+  std::function<void()> lateClose;
+  {
+    Reserved r;
+    Settings s;
+    s.screen = screen;
+    MobileAds ads(r.Wire(s));
+    InterstitialAd ad(ads, "u");
+    int closed = 0;
+    ad.OnAdClosed([&] { ++closed; });
+    ad.LoadAd(AdRequest{});
+    r.RunUntil(11);
+    ad.Show();
+    r.RunUntil(12);
+    ASSERT_EQ(screen->shown.size(), 1u);
+    ad.Destroy();
+    EXPECT_EQ(screen->calls.back(), "dismiss");
+    screen->shown[0].close();
+    r.RunUntil(1000);
+    EXPECT_EQ(closed, 0);
+    lateClose = screen->shown[0].close;
+  }
+  lateClose();  // the SDK is gone: nothing happens
+  EXPECT_EQ(std::count(screen->calls.begin(), screen->calls.end(), "dismiss"), 1);
+}
+
+int ThreadCount() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  return -1;
+}
+
+TEST(AdsSdkThread, InlineReportsStartNoThreadAndKeepTheirDueTimes) {
+  const int before = ThreadCount();
+  ASSERT_GT(before, 0);
+  {
+    Reserved r;
+    Settings s;
+    s.latency = 2.0;
+    s.inlineReports = true;
+    MobileAds ads(r.Wire(s));
+    EXPECT_FALSE(ads.hasWorker());
+    EXPECT_EQ(ThreadCount(), before) << "no thread of the SDK's own";
+    std::vector<std::string> seen;
+    const auto self = std::this_thread::get_id();
+    ads.Initialize([&](const InitializationStatus&) {
+      seen.push_back(std::this_thread::get_id() == self ? "init here" : "init elsewhere");
+    });
+    InterstitialAd ad(ads, "u");
+    ad.OnAdLoaded([&] { seen.push_back("loaded"); });
+    ad.LoadAd(AdRequest{});
+    {
+      std::lock_guard lock(r.mutex);
+      for (auto& slot : r.slots) EXPECT_TRUE(slot->delivered) << "handed over at the request";
+    }
+    EXPECT_EQ(r.DueTimes(), (std::vector<double>{12.0, 12.0}));
+    r.RunUntil(11.9);
+    EXPECT_TRUE(seen.empty()) << "nothing before its due time";
+    r.RunUntil(12);
+    EXPECT_EQ(seen, (std::vector<std::string>{"init here", "loaded"}));
+    EXPECT_EQ(ThreadCount(), before);
+  }
+  // Inline without the deterministic hooks has nowhere to hand reports: the
+  // SDK keeps its worker.
+  Settings plain;
+  plain.inlineReports = true;
+  MobileAds ads(plain);
+  EXPECT_TRUE(ads.hasWorker());
 }
 
 }  // namespace
