@@ -48,7 +48,8 @@ void BM_InstantiateAndDestroy_10ObjectTemplate(benchmark::State& state) {
   engine::Scene holder("template");
   engine::GameObject* root = holder.CreateObject("Root");
   root->AddComponent<Idle>();
-  for (int i = 0; i < 9; ++i) holder.CreateObject("c" + std::to_string(i), root)->AddComponent<Other>();
+  for (int i = 0; i < 9; ++i)
+    holder.CreateObject("c" + std::to_string(i), root)->AddComponent<Other>();
   for (auto _ : state) {
     engine::GameObject* copy = w.Instantiate(*root);
     w.Destroy(copy);

@@ -33,7 +33,8 @@ std::unique_ptr<engine::Engine> StartGame() {
   }
   // 60 obstacles under the level view, spread up the column like a streamed level.
   engine::GameObject* levelView = eng->world().Find("LevelView");
-  const char* kinds[] = {"Prefabs/Box", "Prefabs/Rectangle", "Prefabs/Star", "Prefabs/Triangle", "Prefabs/Heart"};
+  const char* kinds[] = {"Prefabs/Box", "Prefabs/Rectangle", "Prefabs/Star", "Prefabs/Triangle",
+                         "Prefabs/Heart"};
   for (int i = 0; i < 60; ++i) {
     auto tmpl = eng->resources().Load<engine::Template>(kinds[i % 5]);
     if (!tmpl) {

@@ -495,6 +495,13 @@ void RenderSystem::OnAnimate(Engine& engine, float deltaTime) {
     t->Record(t->transform().position(), now);
 }
 
+DrawList RenderSystem::CaptureFrame() {
+  impl_->AddWorld();
+  DrawList frame = impl_->list;
+  impl_->list.Clear();
+  return frame;
+}
+
 void RenderSystem::OnRender(Engine& engine) {
   RenderFrame(engine);
 }

@@ -38,6 +38,9 @@ class RenderSystem final : public System {
   // Draws a frame now, whether or not the engine would render this frame
   // (tests and benchmarks); writes a screenshot if one is due.
   void RenderFrame(Engine& engine);
+  // What this frame would draw (the list so far plus the world), taken out of
+  // the system without drawing it (benchmarks compare against plain drawing).
+  DrawList CaptureFrame();
   // The last frame drawn, the whole target (bars included).
   Image ReadPixels() const;
   // Where the view sits in the target, in target pixels.
