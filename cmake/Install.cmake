@@ -17,9 +17,8 @@ set(CPACK_PACKAGE_NAME tapclimb)
 set(CPACK_PACKAGE_VENDOR "tapclimb developers")
 set(CPACK_PACKAGE_CONTACT "tapclimb developers <tapclimb@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Portrait arcade game: a ball climbs through columns of obstacles")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Tap the left or right half of the screen to push the ball up-left or up-right, through\n"
-    "twenty hand-made levels or an endless climb that keeps the best score.")
+set(CPACK_PACKAGE_DESCRIPTION "Tap the left or right half of the screen to push the ball up-left \
+or up-right,\nthrough twenty hand-made levels or an endless climb that keeps the best score.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

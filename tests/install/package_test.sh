@@ -23,4 +23,9 @@ for f in ./usr/bin/tapclimb ./usr/share/tapclimb/content/Scenes/MainScene.json \
          ./usr/share/icons/hicolor/128x128/apps/tapclimb.png; do
   grep -q " $f\$" <<<"$files" || fail "$f is not in the package"
 done
+# The unpacked package runs: its binary finds the content it carries.
+dpkg-deb -x "$deb" "$work/root"
+(cd "$work" && "$work/root/usr/bin/tapclimb" --headless --frames 60 --data-dir "$work/data") ||
+  fail "the packaged game did not run"
+grep -q '"Save"' "$work/data/prefs.json" || fail "the packaged game wrote no save"
 echo "built $(basename "$deb") ($(stat -c %s "$deb") bytes)"
