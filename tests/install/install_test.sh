@@ -31,7 +31,8 @@ version="$("$prefix/bin/tapclimb" --version)"
 [ "$version" = "tapclimb $expected_version" ] || fail "--version printed \"$version\""
 
 # A scene only the installed content has: the game must be reading that content,
-# not the build tree's.
+# not the build tree's, nor an unrelated content folder two levels above bin/.
+mkdir -p "$work/content/Scenes"
 echo '{"objects": [{"name": "InstalledProbe"}]}' > "$prefix/share/tapclimb/content/Scenes/InstalledProbe.json"
 "$prefix/bin/tapclimb" --headless --frames 3 --scene InstalledProbe --data-dir "$work/data-probe" ||
   fail "the installed game does not read its installed content"
