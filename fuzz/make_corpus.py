@@ -65,7 +65,41 @@ def write(target, name, text):
     (folder / ("seed-" + name)).write_text(text)
 
 
+def dictionary_entry(token):
+    escaped = "".join(c if 32 <= ord(c) < 127 and c not in '"\\' else "\\x%02x" % ord(c) for c in token)
+    return '"' + escaped + '"'
+
+
+def write_dictionaries():
+    """libFuzzer dictionaries: the JSON keys and names of the content for the JSON
+    readers, the event words for input scripts."""
+    tokens = {"{", "}", "[", "]", ":", ",", "true", "false", "null", "1e39", "-0", "18446744073709551615"}
+
+    def walk(node):
+        if isinstance(node, dict):
+            for k, v in node.items():
+                tokens.add('"%s":' % k)
+                walk(v)
+        elif isinstance(node, list):
+            for v in node:
+                walk(v)
+        elif isinstance(node, str) and len(node) < 40:
+            tokens.add('"%s"' % node)
+
+    for f in CONTENT.glob("**/*.json"):
+        walk(json.loads(f.read_text()))
+    for k in ("letDataList", "type", "pos", "rot", "scale", "animatorController", "color", "index",
+              "levelNum", "level", "bestScore", "Save", "Save.corrupt", "x", "y", "z", "w", "r", "g", "b", "a"):
+        tokens.add('"%s":' % k)
+    folder = ROOT / "fuzz" / "dict"
+    folder.mkdir(exist_ok=True)
+    (folder / "json.dict").write_text("".join(dictionary_entry(t) + "\n" for t in sorted(tokens)))
+    words = ["tap-left", "tap-right", "press", "click", "key", "Left", "Right", "Escape", "#", "\n", " "]
+    (folder / "inputscript.dict").write_text("".join(dictionary_entry(w) + "\n" for w in words))
+
+
 def main():
+    write_dictionaries()
     for folder in CORPUS.glob("*"):
         for old in folder.glob("seed-*"):
             old.unlink()
