@@ -5,10 +5,14 @@ BUILD_DIR="${TAPCLIMB_BUILD_DIR:-$ROOT/build}"
 PACKAGES=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   libbox2d-dev nlohmann-json3-dev libcli11-dev libfmt-dev googletest libgtest-dev libgmock-dev
   libbenchmark-dev fonts-dejavu-core)
+# Only scripts/fuzz (and so .ci/run) needs these.
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
+# ensure_packages [PACKAGE...]: the given packages, or PACKAGES.
 ensure_packages() {
-  local missing=()
-  for p in "${PACKAGES[@]}"; do
+  local wanted=("$@") missing=()
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${PACKAGES[@]}")
+  for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
     fi

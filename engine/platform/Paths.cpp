@@ -21,8 +21,9 @@ fs::path ExecutableDir() {
 
 std::optional<fs::path> FindContentRoot() {
   const fs::path dir = ExecutableDir();
-  // build/apps/<app>/<binary>, an installed <prefix>/bin/<binary>, or beside it.
-  const fs::path candidates[] = {dir / ".." / ".." / "content", dir / ".." / "share" / "tapclimb" / "content",
+  // An installed <prefix>/bin/<binary> first (so an unrelated "content" folder
+  // two levels up never wins), then build/apps/<app>/<binary>, or beside it.
+  const fs::path candidates[] = {dir / ".." / "share" / "tapclimb" / "content", dir / ".." / ".." / "content",
                                  dir / "content", dir / ".." / "content"};
   std::error_code ec;
   for (const auto& c : candidates)

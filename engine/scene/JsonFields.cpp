@@ -1,5 +1,6 @@
 #include "engine/scene/JsonFields.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 
@@ -23,6 +24,22 @@ const char* TypeOf(const Json& j) {
   }
 }
 
+}  // namespace
+
+// A JSON number beyond the float range would become infinity, which no later
+// step (physics, the text writer) can use: it is rejected here.
+bool JsonFieldReader::ReadFloat(const Json& j, float& out, std::string& error) {
+  const double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) {
+    error = "number " + j.dump() + " is out of range (at most about 3.4e38)";
+    return false;
+  }
+  out = static_cast<float>(d);
+  return true;
+}
+
+namespace {
+
 bool ReadFloats(const Json& j, std::initializer_list<const char*> keys, float* out,
                 std::size_t required, std::string& error) {
   if (j.is_array()) {
@@ -36,7 +53,10 @@ bool ReadFloats(const Json& j, std::initializer_list<const char*> keys, float* o
         error = "element " + std::to_string(i) + " is " + TypeOf(j[i]) + ", expected a number";
         return false;
       }
-      out[i] = j[i].get<float>();
+      if (!JsonFieldReader::ReadFloat(j[i], out[i], error)) {
+        error = "element " + std::to_string(i) + ": " + error;
+        return false;
+      }
     }
     return true;
   }
@@ -52,8 +72,9 @@ bool ReadFloats(const Json& j, std::initializer_list<const char*> keys, float* o
       } else if (!it->is_number()) {
         error = std::string("\"") + k + "\" is " + TypeOf(*it) + ", expected a number";
         return false;
-      } else {
-        out[i] = it->get<float>();
+      } else if (!JsonFieldReader::ReadFloat(*it, out[i], error)) {
+        error = std::string("\"") + k + "\": " + error;
+        return false;
       }
       ++i;
     }
@@ -69,6 +90,20 @@ bool ReadFloats(const Json& j, std::initializer_list<const char*> keys, float* o
   }
   error = std::string("is ") + TypeOf(j) + ", expected an array or object of numbers";
   return false;
+}
+
+// Unsigned values above the signed 64-bit range would wrap when read as signed.
+bool ReadInt32(const Json& j, std::int32_t& out) {
+  if (j.is_number_unsigned()) {
+    const auto u = j.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(INT32_MAX)) return false;
+    out = static_cast<std::int32_t>(u);
+    return true;
+  }
+  const auto wide = j.get<std::int64_t>();
+  if (wide < INT32_MIN || wide > INT32_MAX) return false;
+  out = static_cast<std::int32_t>(wide);
+  return true;
 }
 
 int HexDigit(char c) {
@@ -89,7 +124,9 @@ bool JsonFieldReader::ReadVec3(const Json& j, Vec3& out, std::string& error) {
 
 bool JsonFieldReader::ReadQuat(const Json& j, Quat& out, std::string& error) {
   if (j.is_number()) {  // degrees about z, the common case in 2D
-    out = Quat::FromEulerZ(j.get<float>());
+    float degrees = 0;
+    if (!ReadFloat(j, degrees, error)) return false;
+    out = Quat::FromEulerZ(degrees);
     return true;
   }
   float v[4] = {0, 0, 0, 1};
@@ -177,12 +214,12 @@ void JsonFieldReader::Int(std::string_view name, std::int32_t& v) {
     Fail(name, std::string("is ") + TypeOf(*j) + ", expected an integer");
     return;
   }
-  const auto wide = j->get<std::int64_t>();
-  if (wide < INT32_MIN || wide > INT32_MAX) {
+  std::int32_t narrow = 0;
+  if (!ReadInt32(*j, narrow)) {
     Fail(name, "integer out of the 32-bit range");
     return;
   }
-  v = static_cast<std::int32_t>(wide);
+  v = narrow;
 }
 
 void JsonFieldReader::Float(std::string_view name, float& v) {
@@ -192,7 +229,8 @@ void JsonFieldReader::Float(std::string_view name, float& v) {
     Fail(name, std::string("is ") + TypeOf(*j) + ", expected a number");
     return;
   }
-  v = j->get<float>();
+  std::string err;
+  if (!ReadFloat(*j, v, err)) Fail(name, err);
 }
 
 void JsonFieldReader::String(std::string_view name, std::string& v) {
@@ -242,7 +280,21 @@ void JsonFieldReader::Enum(std::string_view name, std::int32_t& v, const EnumNam
   const Json* j = Take(name);
   if (!j || !ValuesMode()) return;
   if (j->is_number_integer()) {
-    v = j->get<std::int32_t>();
+    std::int32_t value = 0;
+    if (!ReadInt32(*j, value)) {
+      Fail(name, "integer out of the 32-bit range");
+      return;
+    }
+    // A number must name a value too: code downstream switches over the values.
+    if (names) {
+      bool known = false;
+      for (auto& entry : names->entries) known = known || entry.first == value;
+      if (!known) {
+        Fail(name, std::to_string(value) + " names no value of this enumeration");
+        return;
+      }
+    }
+    v = value;
     return;
   }
   if (j->is_string() && names) {

@@ -52,6 +52,8 @@ class JsonFieldReader final : public FieldVisitor {
   static bool ReadVec3(const Json& j, Vec3& out, std::string& error);
   static bool ReadQuat(const Json& j, Quat& out, std::string& error);
   static bool ReadColor(const Json& j, Color& out, std::string& error);
+  // A JSON number as a finite float; false with error beyond the float range.
+  static bool ReadFloat(const Json& j, float& out, std::string& error);
 
  private:
   // The JSON value for name, or null; an empty name means the list element.

@@ -139,7 +139,11 @@ GameObject* ObjectTreeBuilder::BuildNode(const Json& node, GameObject* parent,
   if (auto v = node.find("scale"); v != node.end()) {
     Vec3 s = obj->transform().localScale();
     if (v->is_number()) {
-      const float f = v->get<float>();
+      float f = 1;
+      if (!JsonFieldReader::ReadFloat(*v, f, err)) {
+        Fail(place, "scale: " + err);
+        return nullptr;
+      }
       s = {f, f, 1};
     } else if (!JsonFieldReader::ReadVec3(*v, s, err)) {
       Fail(place, "scale: " + err);

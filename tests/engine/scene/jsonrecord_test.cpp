@@ -85,6 +85,14 @@ TEST(JsonRecords, InvalidTextsAreRejectedWithTheReason) {
       {R"({"level":1,"bestScore":0,"ratio":0.1,"name":"","items":[{"pos":{"x":1},"color":[1,1,1],"index":0}]})",
        "items[0].pos"},
       {R"({"level":99999999999,"bestScore":0,"ratio":0.1,"name":"","items":[]})", "32-bit"},
+      // Beyond the signed 64-bit range: must not wrap around to -1.
+      {R"({"level":18446744073709551615,"bestScore":0,"ratio":0.1,"name":"","items":[]})",
+       "32-bit"},
+      // Beyond the float range: must not become infinity.
+      {R"({"level":1,"bestScore":0,"ratio":1e39,"name":"","items":[]})",
+       "field ratio: number 1e+39 is out of range"},
+      {R"({"level":1,"bestScore":0,"ratio":0.1,"name":"","items":[{"pos":[1,-1e300],"color":[1,1,1],"index":0}]})",
+       "items[0].pos: element 1: number"},
   };
   for (const auto& c : cases) {
     Outer o;

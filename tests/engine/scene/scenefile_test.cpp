@@ -93,8 +93,50 @@ INSTANTIATE_TEST_SUITE_P(
                 {"Broken.json", "unknown component type \"Nope\""}},
         BadCase{"BadVector", R"({"objects": [{"name": "A", "position": [1]}]})", {"position", "array of 2 to 3"}},
         BadCase{"UnknownNodeKey", R"({"objects": [{"name": "A", "colour": 3}]})", {"unknown member \"colour\""}},
-        BadCase{"NoName", R"({"objects": [{"tag": "X"}]})", {"objects[0]", "needs a \"name\""}}),
+        BadCase{"NoName", R"({"objects": [{"tag": "X"}]})", {"objects[0]", "needs a \"name\""}},
+        BadCase{"Truncated", R"({"objects": [{"name": "A", "components": [{"type": "Reco)",
+                {"malformed JSON", "byte"}},
+        BadCase{"ObjectsNotAList", R"({"objects": {"name": "A"}})", {"\"objects\" must be an array"}},
+        BadCase{"NameNotText", R"({"objects": [{"name": 5}]})", {"objects[0]", "\"name\" must be a string"}},
+        BadCase{"ActiveNotBoolean", R"({"objects": [{"name": "A", "active": "yes"}]})",
+                {"\"active\" must be a boolean"}},
+        BadCase{"ChildrenNotAList", R"({"objects": [{"name": "A", "children": {}}]})",
+                {"\"children\" must be an array"}},
+        BadCase{"ScaleBeyondFloatRange", R"({"objects": [{"name": "A", "scale": 1e39}]})",
+                {"objects[0] \"A\"", "scale", "out of range"}},
+        BadCase{"RotationBeyondFloatRange", R"({"objects": [{"name": "A", "rotation": -1e300}]})",
+                {"rotation", "out of range"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A template file loaded on its own: corrupt, cut short or of the wrong types.
+TEST_F(SceneFiles, BadTemplateFilesNameTheFileAndTheProblem) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* fragment;
+  } cases[] = {
+      {"Empty", "", "malformed JSON"},
+      {"Truncated", R"({"name": "T", "children": [{"name": "C")", "malformed JSON at byte"},
+      {"NotAnObject", R"(["T"])", "root: an object node must be a JSON object"},
+      {"TagNotText", R"({"name": "T", "tag": 3})", "\"tag\" must be a string"},
+      {"ComponentsNotAList", R"({"name": "T", "components": {"type": "Recorder"}})",
+       "\"components\" must be an array"},
+      {"ComponentWithoutType", R"({"name": "T", "components": [{"label": "x"}]})",
+       "needs a \"type\""},
+      {"FieldOfTheWrongType", R"({"name": "T", "components": [{"type": "Recorder", "speed": "x"}]})",
+       "field speed: is a string, expected a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = std::string("Prefabs/Bad") + c.name;
+    h.AddContent(path + ".json", c.text);
+    std::string error;
+    EXPECT_EQ(h.engine->resources().Load<engine::Template>(path, &error), nullptr);
+    EXPECT_NE(error.find(path + ".json"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.fragment), std::string::npos)
+        << "missing \"" << c.fragment << "\" in: " << error;
+  }
+}
 
 TEST_F(SceneFiles, MissingSceneFileIsReported) {
   std::string error;
