@@ -25,7 +25,7 @@ for f in ./usr/bin/tapclimb ./usr/share/tapclimb/content/Scenes/MainScene.json \
 done
 # The unpacked package runs: its binary finds the content it carries.
 dpkg-deb -x "$deb" "$work/root"
-(cd "$work" && "$work/root/usr/bin/tapclimb" --headless --frames 60 --data-dir "$work/data") ||
+(cd "$work" && "$work/root/usr/bin/tapclimb" --headless --frames 200 --data-dir "$work/data") ||
   fail "the packaged game did not run"
 grep -q '"Save"' "$work/data/prefs.json" || fail "the packaged game wrote no save"
 echo "built $(basename "$deb") ($(stat -c %s "$deb") bytes)"
