@@ -23,6 +23,8 @@ Placement rules the game's start-up relies on:
 import json
 import os
 
+from scenefile import comp, node, write_json
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 CONTENT = os.path.join(ROOT, "content")
 
@@ -44,27 +46,7 @@ BUTTON_DARK = [0.22, 0.25, 0.45, 1]
 
 
 def write(rel, doc):
-    path = os.path.join(CONTENT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
-
-
-def node(name, components=None, children=None, **extra):
-    n = {"name": name}
-    n.update(extra)
-    if components:
-        n["components"] = components
-    if children:
-        n["children"] = children
-    return n
-
-
-def comp(type_, **fields):
-    c = {"type": type_}
-    c.update(fields)
-    return c
+    write_json(CONTENT, rel, doc)
 
 
 # --- animator controllers ------------------------------------------------------

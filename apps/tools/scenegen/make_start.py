@@ -18,6 +18,8 @@ The JSON it writes is committed; run it again after changing it:
 import json
 import os
 
+from scenefile import comp, node, write_json
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 CONTENT = os.path.join(ROOT, "content")
 
@@ -33,27 +35,7 @@ BRIGHT = [[1.0, 0.42, 0.42, 1], [1.0, 0.85, 0.24, 1], [0.42, 0.8, 0.47, 1],
 
 
 def write(rel, doc):
-    path = os.path.join(CONTENT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
-
-
-def node(name, components=None, children=None, **extra):
-    n = {"name": name}
-    n.update(extra)
-    if components:
-        n["components"] = components
-    if children:
-        n["children"] = children
-    return n
-
-
-def comp(type_, **fields):
-    c = {"type": type_}
-    c.update(fields)
-    return c
+    write_json(CONTENT, rel, doc)
 
 
 def rect(anchor_min=(0.5, 0.5), anchor_max=None, size=(100, 100)):
