@@ -5,6 +5,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/Template.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/JsonFields.h"
 #include "game/core/App.h"
@@ -214,40 +215,13 @@ engine::GameObject* InstantiateKind(Enums::LetType type, const char* caller, std
   return engine::Engine::Get().world().Instantiate(*tmpl->root());
 }
 
-// The whole list goes to a temporary file beside the target, which then replaces
-// it in one rename: a write that fails half-way leaves the previous file whole.
+// The whole list replaces the file in one rename: a write that fails half-way
+// leaves the previous file whole.
 bool WriteLinesAtomically(const std::filesystem::path& file, const std::vector<std::string>& lines,
                           std::string& error) {
-  std::error_code ec;
-  if (!file.parent_path().empty()) std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) {
-    error = "cannot create the folder " + file.parent_path().string() + ": " + ec.message();
-    return false;
-  }
-  std::filesystem::path temp = file;
-  temp += ".tmp";
-  bool written = false;
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (out) {
-      for (const std::string& line : lines) out << line << '\n';
-      out.close();
-      written = static_cast<bool>(out);
-    }
-  }
-  if (!written) {
-    std::filesystem::remove(temp, ec);
-    error = "cannot write " + temp.string();
-    return false;
-  }
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    error = "cannot replace " + file.string() + ": " + ec.message();
-    return false;
-  }
-  return true;
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  return engine::WriteFileAtomically(file, text, error);
 }
 
 void ColourPartsBelow(engine::GameObject* obj, const engine::Color& c, int generations) {

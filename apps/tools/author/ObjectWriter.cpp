@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "engine/platform/AtomicFile.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"
 
@@ -110,36 +111,7 @@ engine::Json ContainerToJson(const std::string& rootName,
 
 bool WriteJsonFileAtomically(const std::filesystem::path& file, const engine::Json& doc,
                              std::string& error) {
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) {
-    error = "cannot create the folder " + file.parent_path().string() + ": " + ec.message();
-    return false;
-  }
-  std::filesystem::path temp = file;
-  temp += ".tmp";
-  bool written = false;
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (out) {
-      out << doc.dump(1) << '\n';
-      out.close();
-      written = static_cast<bool>(out);
-    }
-  }
-  if (!written) {
-    std::filesystem::remove(temp, ec);
-    error = "cannot write " + temp.string();
-    return false;
-  }
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    error = "cannot replace " + file.string() + ": " + ec.message();
-    return false;
-  }
-  return true;
+  return engine::WriteFileAtomically(file, doc.dump(1) + "\n", error);
 }
 
 }  // namespace author
