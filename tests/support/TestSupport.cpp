@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 
@@ -15,7 +16,8 @@ namespace fs = std::filesystem;
 TempDir::TempDir() {
   std::random_device rd;
   for (;;) {
-    path_ = fs::temp_directory_path() / ("tapclimb-test-" + std::to_string(rd()) + std::to_string(getpid()));
+    path_ = fs::temp_directory_path() /
+            ("tapclimb-test-" + std::to_string(rd()) + std::to_string(getpid()));
     if (fs::create_directories(path_)) break;
   }
 }
@@ -58,7 +60,8 @@ void HeadlessEngine::AddContent(const std::string& path, const std::string& text
   WriteFile(engine->resources().root() / path, text);
 }
 
-bool HeadlessEngine::LoadScene(const std::string& name, const std::string& json, std::string* error) {
+bool HeadlessEngine::LoadScene(const std::string& name, const std::string& json,
+                               std::string* error) {
   AddContent("Scenes/" + name + ".json", json);
   std::string err;
   const bool ok = engine->scenes().LoadScene(name, err);
@@ -74,7 +77,8 @@ namespace {
 std::string Drain(int fd) {
   std::string out;
   char buf[4096];
-  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+    out.append(buf, static_cast<std::size_t>(n));
   return out;
 }
 }  // namespace
@@ -110,6 +114,18 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   return result;
 }
 
-ProcessResult RunTapclimb(const std::vector<std::string>& args) { return RunProgram(TAPCLIMB_BINARY, args); }
+ProcessResult RunTapclimb(const std::vector<std::string>& args) {
+  return RunProgram(TAPCLIMB_BINARY, args);
+}
+
+std::vector<std::string> TraceErrors(const std::filesystem::path& traceFile) {
+  std::vector<std::string> out;
+  for (const std::string& line : ReadLines(traceFile)) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (!j.is_discarded() && j.value("ev", "") == "log" && j.value("level", "") == "error")
+      out.push_back(j.value("text", ""));
+  }
+  return out;
+}
 
 }  // namespace testing_support

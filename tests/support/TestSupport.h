@@ -26,6 +26,8 @@ class TempDir {
 void WriteFile(const std::filesystem::path& file, const std::string& text);
 std::string ReadFile(const std::filesystem::path& file);
 std::vector<std::string> ReadLines(const std::filesystem::path& file);
+// The texts of the error lines (ev "log", level "error") of a trace file.
+std::vector<std::string> TraceErrors(const std::filesystem::path& traceFile);
 
 // A headless engine whose content root is a temporary folder the test fills.
 struct HeadlessEngine {

@@ -41,13 +41,7 @@ struct Dummy : ::testing::Test {
   std::uint64_t Frame() const { return h.engine->time().frameCount; }
   bool OverlayOn() const { return overlay->gameObject()->activeSelf(); }
   std::vector<std::string> Errors() const {
-    std::vector<std::string> out;
-    for (const std::string& line : testing_support::ReadLines(traceDir / "trace.jsonl")) {
-      auto j = nlohmann::json::parse(line, nullptr, false);
-      if (!j.is_discarded() && j.value("ev", "") == "log" && j.value("level", "") == "error")
-        out.push_back(j.value("text", ""));
-    }
-    return out;
+    return testing_support::TraceErrors(traceDir / "trace.jsonl");
   }
 };
 

@@ -27,13 +27,7 @@ struct AdsRun {
     h = std::make_unique<testing_support::HeadlessEngine>(config);
   }
   std::vector<std::string> Errors() const {
-    std::vector<std::string> out;
-    for (const std::string& line : testing_support::ReadLines(traceDir / "trace.jsonl")) {
-      auto j = nlohmann::json::parse(line, nullptr, false);
-      if (!j.is_discarded() && j.value("ev", "") == "log" && j.value("level", "") == "error")
-        out.push_back(j.value("text", ""));
-    }
-    return out;
+    return testing_support::TraceErrors(traceDir / "trace.jsonl");
   }
 };
 
