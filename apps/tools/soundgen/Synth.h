@@ -11,7 +11,7 @@
 // point is as smooth as any other moment of the piece.
 namespace soundgen {
 
-constexpr int kRate = 44100;
+constexpr int kRate = 48000;  // the mixer's rate, so loading needs no resampling
 
 struct Timbre {
   std::vector<float> harmonics{1.0f};  // amplitude of partial 1, 2, 3...
