@@ -51,6 +51,8 @@ std::unique_ptr<engine::Engine> MakeReplayEngine(const Options& options, const R
   o.scene = "MainScene";
   o.frames = replay.frames;
   o.trace.clear();
+  // Replays were recorded without ads; a full-screen one would take their presses.
+  o.adsFill = 0.0;
   engine::EngineConfig config;
   if (!MakeEngineConfig(o, config, error)) return nullptr;
   config.dataDir.clear();

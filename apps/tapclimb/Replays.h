@@ -28,7 +28,8 @@ std::vector<std::filesystem::path> ShippedReplays(const std::filesystem::path& c
 
 // An engine set up to play a replay of the main scene: seed 1, 1/60 s frames,
 // the replay's save record in a store that lives in memory (a replay never
-// touches the player's progress), drawing the options' screenshot frames.
+// touches the player's progress) and no ad filling, drawing the options'
+// screenshot frames.
 // Null with the reason on failure.
 std::unique_ptr<engine::Engine> MakeReplayEngine(const Options& options, const Replay& replay,
                                                  bool headless, std::string& error);

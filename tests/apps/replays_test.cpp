@@ -68,6 +68,22 @@ TEST(ShippedReplays, EveryReplayNamesItsFramesAndAValidSaveRecord) {
   }
 }
 
+TEST(ShippedReplays, AReplayPlaysWithoutAdsAndWithItsSaveInMemory) {
+  tapclimb::Replay r;
+  std::string error;
+  ASSERT_TRUE(tapclimb::LoadReplay(fs::path(TAPCLIMB_CONTENT) / "Replays" / "infinity-seed1.input",
+                                   r, error))
+      << error;
+  tapclimb::Options options;
+  options.content = TAPCLIMB_CONTENT;
+  options.adsFill = 1.0;  // what a window would have
+  auto eng = tapclimb::MakeReplayEngine(options, r, true, error);
+  ASSERT_TRUE(eng) << error;
+  EXPECT_EQ(std::stod(eng->config().Setting("ads-fill")), 0.0);
+  EXPECT_TRUE(eng->config().dataDir.empty());
+  EXPECT_EQ(eng->prefs().GetString("Save", ""), r.saveRecord);
+}
+
 TEST(ShippedReplays, ABrokenReplayIsRefusedNamingTheFileAndTheProblem) {
   struct Case {
     const char* text;
