@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/assets/Template.h"
+#include "engine/platform/Trace.h"
 #include "engine/scene/SceneFile.h"
 
 namespace engine {
@@ -120,11 +121,18 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::stri
       op->doc_ = std::move(*doc);
       op->parsed_ = true;
       op->progress_ = 0.9f;
+      // The moment a load is ready to be let in (start-up measurements read it).
+      if (Engine* e = Engine::TryGet(); e && e->trace().enabled())
+        e->TraceEvent("scene", {{"name", op->name_},
+                                {"what", "ready"},
+                                {"realTime", Trace::Number(static_cast<float>(e->RealTime()))}});
     });
   };
   // "workers" = "inline": read on this thread (a process that forks runs no other).
-  if (engine_.config().Setting("workers") == "inline") read();
-  else workers_.emplace_back(std::move(read));
+  if (engine_.config().Setting("workers") == "inline")
+    read();
+  else
+    workers_.emplace_back(std::move(read));
   return op;
 }
 
@@ -154,7 +162,9 @@ Scene* SceneManager::GetSceneByName(const std::string& name) const {
   return nullptr;
 }
 
-bool SceneManager::IsLoaded(const std::string& name) const { return GetSceneByName(name) != nullptr; }
+bool SceneManager::IsLoaded(const std::string& name) const {
+  return GetSceneByName(name) != nullptr;
+}
 
 void SceneManager::SetActiveScene(Scene* scene) {
   if (scene) engine_.world().SetActiveScene(scene);
