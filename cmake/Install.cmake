@@ -3,6 +3,10 @@
 # desktop entry and an icon. CPack turns the same layout into a .deb:
 #   cmake --install build --prefix P        (cd build && cpack -G DEB)
 include(GNUInstallDirs)
+# Installing (and CPack, which installs first) takes the build as it is: it
+# must not rebuild "all", whose content copy would rewrite build/content under
+# a game that is reading it (tests run beside the package test).
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 
 install(TARGETS tapclimb tapclimb-soundgen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The built content: the source content plus the generated sounds.
