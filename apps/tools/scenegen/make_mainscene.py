@@ -288,10 +288,12 @@ def scene():
         ]),
         node("Infinity", [rect((0.5, 0.89), size=(1000, 320))], [
             node("InMenu", [stretch(), comp("Animator", controller="Animation/InMenu")], [
-                node("BestScore", [rect((0.5, 0.85), size=(1000, 90)), text("BEST  0", 56, GOLD)]),
-                node("TextInfinityMode", [rect((0.5, 0.12), size=(1000, 90)), text("INFINITY MODE", 52, DIM_TEXT)]),
+                # At the group's edges, so both labels clear the score when a run
+                # shrinks the group to 0.6 about its middle.
+                node("BestScore", [rect((0.5, 0.97), size=(1000, 90)), text("BEST  0", 56, GOLD)]),
+                node("TextInfinityMode", [rect((0.5, 0.08), size=(1000, 90)), text("INFINITY MODE", 52, DIM_TEXT)]),
             ]),
-            node("Score", [rect((0.5, 0.5), size=(1000, 160)), text("0", 140)]),
+            node("Score", [rect((0.5, 0.5), size=(1000, 160)), text("0", 120)]),
         ], active=False),
         node("TryContinue", [stretch(), image((0.03, 0.04, 0.1, 0.65)),
                              comp("Animator", controller="Animation/TryContinue")], [
