@@ -23,7 +23,7 @@ Placement rules the game's start-up relies on:
 import json
 import os
 
-from scenefile import comp, node, write_json
+from scenefile import clip, comp, node, state, track, write_json
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 CONTENT = os.path.join(ROOT, "content")
@@ -50,26 +50,6 @@ def write(rel, doc):
 
 
 # --- animator controllers ------------------------------------------------------
-
-
-def clip(length, loop=False, tracks=None, events=None):
-    c = {"length": length, "loop": loop}
-    if tracks:
-        c["tracks"] = tracks
-    if events:
-        c["events"] = events
-    return c
-
-
-def state(name, c, transitions=None):
-    s = {"name": name, "clip": c}
-    if transitions:
-        s["transitions"] = transitions
-    return s
-
-
-def track(path, prop, keys):
-    return {"path": path, "property": prop, "keys": keys}
 
 
 def controllers():

@@ -1,5 +1,5 @@
 """What every scene generator writes with: scene-file nodes and components,
-and JSON files written the way the content keeps them (indent 1, newline)."""
+animator clips, states and tracks, and JSON files written the way the content keeps them (indent 1, newline)."""
 
 import json
 import os
@@ -27,3 +27,23 @@ def comp(type_, **fields):
     c = {"type": type_}
     c.update(fields)
     return c
+
+
+def clip(length, loop=False, tracks=None, events=None):
+    c = {"length": length, "loop": loop}
+    if tracks:
+        c["tracks"] = tracks
+    if events:
+        c["events"] = events
+    return c
+
+
+def state(name, c, transitions=None):
+    s = {"name": name, "clip": c}
+    if transitions:
+        s["transitions"] = transitions
+    return s
+
+
+def track(path, prop, keys):
+    return {"path": path, "property": prop, "keys": keys}
