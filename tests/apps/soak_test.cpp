@@ -1,5 +1,6 @@
 // A long bot run: Infinity runs back to back, each climbed with the solver's
-// look-ahead, with no error and a bounded set of live objects at every height.
+// look-ahead and planned ahead, with no error and a bounded set of live
+// objects at every height.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -17,7 +18,7 @@ struct BandRow {
 TEST(Soak, BackToBackInfinityRunsStayErrorFreeWithBoundedLiveObjects) {
   testing_support::TempDir dir;
   const auto r = testing_support::RunProgram(
-      TAPCLIMB_SOLVE_BINARY, {"--bot", "2", "--rollouts", "3", "--content", TAPCLIMB_CONTENT});
+      TAPCLIMB_SOLVE_BINARY, {"--bot", "2", "--period", "12", "--rollouts", "2", "--horizon", "60", "--run-height", "120", "--content", TAPCLIMB_CONTENT});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
 
@@ -38,7 +39,10 @@ TEST(Soak, BackToBackInfinityRunsStayErrorFreeWithBoundedLiveObjects) {
       bands.push_back(b);
   }
   ASSERT_FALSE(bands.empty()) << r.out;
+  // Runs end at 120 at the latest, so several follow one another in the time.
   EXPECT_GE(runs, 2) << "the runs should follow one another: " << r.out;
+  // The game is deterministic, so the player never dies where its plan lived.
+  EXPECT_NE(r.out.find(", 0 runs that ended against the plan"), std::string::npos) << r.out;
   // Streaming keeps the live set the same size however high the ball gets.
   for (const BandRow& b : bands)
     EXPECT_LE(b.objects, bands.front().objects * 3 / 2) << "height " << b.from << "\n" << r.out;

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <fstream>
 
-#include "apps/tools/solve/Lookahead.h"
+#include "apps/tools/solve/Branches.h"
+#include "apps/tools/solve/Planner.h"
 #include "engine/Engine.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
@@ -88,7 +90,20 @@ BotReport RunBot(const SimulationSetup& setup, const BotOptions& options) {
     report.message = "the mode did not switch to Infinity";
     return report;
   }
+  if (!SingleThreaded()) {
+    report.message = "the game runs threads of its own, so the planner cannot copy it";
+    return report;
+  }
+  PlanOptions planning;
+  planning.search = options.search;
+  planning.maxRetreats = options.maxRetreats;
+  // The plan keeps at least as many acts ahead of the player as a retreat
+  // can take back, so a dead end found while planning is never one the
+  // player is already in.
+  const std::size_t keep = std::size_t{6} << 3;
+  const std::size_t length = keep * 2;
   std::uint64_t key = 0;
+  auto frame = [&](const std::vector<engine::InputEvent>& events) { return step(events); };
   while (run.sim().nextFrame() < limit) {
     for (int i = 0; i < kSettle; ++i) step({});
     step({Click("PlayButton")});
@@ -97,17 +112,53 @@ BotReport RunBot(const SimulationSetup& setup, const BotOptions& options) {
       report.message = "no run started after PlayButton (run " + std::to_string(report.runs) + ")";
       return report;
     }
+    std::vector<Act> plan;
+    std::size_t next = 0;
+    bool planned = true;  // false once the planner found no way on: the run is lost
+    int runScore = 0;
+    const char* why = "time is up";
     while (run.sim().nextFrame() < limit) {
       const Probe p = run.sim().Look();
-      if (p.dead || !p.playing) break;
-      const Decision d = Decide(run, endless, options.search, options.search.rollouts, ++key * 131);
-      if (!d.ok) {
-        report.message = run.error();
-        return report;
+      runScore = std::max(runScore, p.score);
+      if (p.dead || !p.playing) {
+        if (planned) {
+          why = "the ball died against the plan";
+          ++report.surprises;
+        }
+        break;
       }
-      step(EventsFor(d.act));
-      for (int i = 1; i < options.search.period; ++i) step({});
+      if (options.runHeight > 0 && p.score >= options.runHeight) {
+        // High enough: stop tapping and let the run end.
+        why = "let fall at the run height";
+        planned = false;
+        plan.clear();
+        next = 0;
+      } else if (planned && plan.size() - next < keep) {
+        Plan got = PlanAhead(run, endless, planning,
+                             std::vector<Act>(plan.begin() + static_cast<std::ptrdiff_t>(next),
+                                              plan.end()),
+                             length, ++key * 7919);
+        report.retreats += got.retreats;
+        if (!got.ok) {
+          if (got.broken) {
+            report.message = got.message;
+            return report;
+          }
+          why = "the planner found no way on";
+          planned = false;
+          ++report.lost;
+        }
+        plan = std::move(got.acts);
+        next = 0;
+      }
+      const Act act = next < plan.size() ? plan[next++] : Act::None;
+      if (!PlayAct(act, options.search.period, frame)) break;
     }
+    report.runScores.push_back(runScore);
+    if (options.search.verbose)
+      std::fprintf(stderr, "run %d: score %d, %s (frame %llu, %d retreats so far)\n",
+                   report.runs, runScore, why,
+                   static_cast<unsigned long long>(run.sim().nextFrame()), report.retreats);
     // The run ended (or time is up): the offer runs out and the menu comes back.
     if (!waitFor(menuReady, 3600, "PlayButton")) {
       if (run.sim().nextFrame() >= limit) break;

@@ -9,11 +9,15 @@
 
 namespace solve {
 
-// A player that never stops: Infinity runs back to back, each climbed with the
-// solver's look-ahead until it ends, for a given stretch of game time.
+// A player that never stops: Infinity runs back to back for a given stretch
+// of game time. Each run is climbed with the solver's look-ahead, planned
+// ahead of the player in forked copies that back off from dead ends as the
+// solver does; a run ends where the planner finds no way on.
 struct BotOptions {
   double minutes = 30;
   SearchOptions search;  // period, horizon, rollouts, parallel, seed
+  int maxRetreats = 40;  // per stretch planned
+  int runHeight = 0;     // above 0: a run that reaches this score stops tapping and ends
 };
 
 // Figures of one band of 100 units of height (score 0-99 is band 0, ...).
@@ -32,7 +36,11 @@ struct BotReport {
   std::string message;
   std::uint64_t frames = 0;
   int runs = 0;  // runs started
+  int lost = 0;  // runs the planner found no way on for
+  int retreats = 0;
+  int surprises = 0;  // runs that ended where the plan said the ball lives (never, if deterministic)
   int bestScore = 0;
+  std::vector<int> runScores;  // the highest score of each run, in order
   std::vector<Band> bands;
   // Resident memory sampled once a simulated minute.
   std::vector<long> residentKbPerMinute;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace solve {
@@ -23,5 +24,10 @@ bool SingleThreaded();
 // gives nullopt. The caller checks SingleThreaded() first.
 std::vector<std::optional<Outcome>> RunForked(const std::vector<std::function<Outcome()>>& jobs,
                                               int parallel);
+
+// Runs one job in a forked copy of this process and returns the bytes it
+// gave back; nullopt where the copy could not start or died. The caller
+// checks SingleThreaded() first.
+std::optional<std::string> RunInCopy(const std::function<std::string()>& job);
 
 }  // namespace solve

@@ -29,6 +29,11 @@ int main(int argc, char** argv) {
                      "play Infinity runs back to back for this many minutes of game time and "
                      "report frame cost, live objects and memory per 100 units of height")
           ->check(CLI::Range(0.01, 600.0));
+  int runHeight = 0;
+  cli.add_option("--run-height", runHeight,
+                 "--bot: a run that reaches this score stops tapping and ends (default: each run "
+                 "climbs as high as the bot can take it)")
+      ->check(CLI::Range(1, 100000));
   auto* levelOpt =
       cli.add_option("--level", level, "the level to climb (1-20)")->check(CLI::Range(1, 99));
   auto* infOpt = cli.add_flag("--infinity", infinity, "climb in Infinity mode");
@@ -64,15 +69,17 @@ int main(int argc, char** argv) {
   setup.content = content;
   setup.seed = seed;
   if (botMinutes > 0) {
-    // A lighter look-ahead than the solver's: the bot plays for long stretches.
+    // A lighter look-ahead than the solver's, since the bot plays for long
+    // stretches; the planner's retreats make up for it. The solver's horizon
+    // stays: shorter ones do not see a narrow gap coming in time.
     if (cli.get_option("--period")->count() == 0) options.period = 6;
-    if (cli.get_option("--horizon")->count() == 0) options.horizon = 60;
-    if (cli.get_option("--rollouts")->count() == 0) options.rollouts = 2;
+    if (cli.get_option("--rollouts")->count() == 0) options.rollouts = 3;
     setup.saveRecord = R"({"level":1,"bestScore":)" + std::to_string(best) + "}";
     const auto t0 = std::chrono::steady_clock::now();
     solve::BotOptions bot;
     bot.minutes = botMinutes;
     bot.search = options;
+    bot.runHeight = runHeight;
     const solve::BotReport report = solve::RunBot(setup, bot);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -84,6 +91,9 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(report.frames),
                 static_cast<double>(report.frames) / 3600.0, seconds, report.runs,
                 report.bestScore);
+    std::printf("planning: %d retreats, %d runs with no way on found, %d runs that ended against "
+                "the plan\n",
+                report.retreats, report.lost, report.surprises);
     std::printf("%-10s %8s %11s %11s %8s %11s %9s\n", "height", "frames", "median_us", "p99_us",
                 "objects", "components", "rss_MiB");
     for (const auto& b : report.bands) {
@@ -93,6 +103,9 @@ int main(int argc, char** argv) {
                   b.Percentile(0.5) * 1e6, b.Percentile(0.99) * 1e6, b.maxObjects, b.maxComponents,
                   static_cast<double>(b.maxResidentKb) / 1024.0);
     }
+    std::printf("run scores:");
+    for (int score : report.runScores) std::printf(" %d", score);
+    std::printf("\n");
     std::printf("rss_MiB per minute:");
     for (long kb : report.residentKbPerMinute)
       std::printf(" %.1f", static_cast<double>(kb) / 1024.0);

@@ -1,0 +1,130 @@
+#include "apps/tools/solve/Planner.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "apps/tools/solve/Branches.h"
+
+namespace solve {
+
+namespace {
+
+// What one attempt in a forked copy came to.
+struct Attempt {
+  enum class End : char { Reached = 'R', Died = 'D', Failed = 'F' };
+  End end = End::Failed;
+  std::uint32_t livedThrough = 0;  // acts up to the last whose look-ahead lived through it
+  float endY = 0;                  // the ball's height at the end
+  std::vector<Act> acts;           // as played, up to the end
+
+  static constexpr std::size_t kHead = 1 + sizeof livedThrough + sizeof endY;
+
+  std::string Bytes() const {
+    std::string out(kHead, '\0');
+    out[0] = static_cast<char>(end);
+    std::memcpy(out.data() + 1, &livedThrough, sizeof livedThrough);
+    std::memcpy(out.data() + 1 + sizeof livedThrough, &endY, sizeof endY);
+    for (Act a : acts) out.push_back(static_cast<char>(a));
+    return out;
+  }
+
+  static Attempt From(const std::string& bytes) {
+    Attempt a;
+    if (bytes.size() < kHead) return a;
+    a.end = static_cast<End>(bytes[0]);
+    std::memcpy(&a.livedThrough, bytes.data() + 1, sizeof a.livedThrough);
+    std::memcpy(&a.endY, bytes.data() + 1 + sizeof a.livedThrough, sizeof a.endY);
+    for (std::size_t i = kHead; i < bytes.size(); ++i) a.acts.push_back(static_cast<Act>(bytes[i]));
+    return a;
+  }
+};
+
+bool Over(const Probe& p) { return p.dead || !p.playing; }
+
+// In the copy: play `acts`, then decide on until there are `length` of them
+// or the ball dies.
+Attempt Climb(Driver& run, const Goal& goal, const SearchOptions& search, std::vector<Act> acts,
+              std::size_t length, int rollouts, std::uint64_t key) {
+  Attempt at;
+  auto frame = [&run](const std::vector<engine::InputEvent>& events) { return run.Frame(events); };
+  for (std::size_t i = 0; i < acts.size(); ++i) {
+    if (Over(run.sim().Look())) {
+      at.acts.assign(acts.begin(), acts.begin() + static_cast<std::ptrdiff_t>(i));
+      at.end = Attempt::End::Died;
+      return at;
+    }
+    if (!PlayAct(acts[i], search.period, frame)) return at;
+  }
+  at.livedThrough = static_cast<std::uint32_t>(acts.size());
+  at.acts = std::move(acts);
+  while (at.acts.size() < length) {
+    if (Over(run.sim().Look())) {
+      at.end = Attempt::End::Died;
+      return at;
+    }
+    const Decision d = Decide(run, goal, search, rollouts, key + at.acts.size() * 131);
+    if (!d.ok) return at;
+    at.acts.push_back(d.act);
+    if (d.value >= Decision::kLivedThrough)
+      at.livedThrough = static_cast<std::uint32_t>(at.acts.size());
+    if (!PlayAct(d.act, search.period, frame)) return at;
+  }
+  at.end = Over(run.sim().Look()) ? Attempt::End::Died : Attempt::End::Reached;
+  return at;
+}
+
+}  // namespace
+
+Plan PlanAhead(Driver& run, const Goal& goal, const PlanOptions& options, std::vector<Act> plan,
+               std::size_t length, std::uint64_t key) {
+  Plan out;
+  std::vector<Act> decisions = std::move(plan);
+  std::size_t furthest = decisions.size();
+  std::vector<Act> longest;  // the attempt that got furthest, for a plan that fails
+  int streak = 0;            // retreats since an attempt last got further than before
+  for (std::uint64_t salt = 0;; ++salt) {
+    const int rollouts = options.search.rollouts * (1 + std::min(streak, 3));
+    const auto bytes = RunInCopy([&] {
+      Attempt at =
+          Climb(run, goal, options.search, decisions, length, rollouts, key + salt * 65537);
+      at.endY = run.sim().Look().ballY;
+      return at.Bytes();
+    });
+    if (!bytes) {
+      out.broken = true;
+      out.message = "a planning copy of the game died";
+      return out;
+    }
+    Attempt at = Attempt::From(*bytes);
+    if (at.end == Attempt::End::Failed) {
+      out.broken = true;
+      out.message = "a planning copy of the game stopped";
+      return out;
+    }
+    if (at.acts.size() > longest.size()) longest = at.acts;
+    if (at.end == Attempt::End::Reached) {
+      out.ok = true;
+      out.acts = std::move(at.acts);
+      return out;
+    }
+    if (++out.retreats > options.maxRetreats) {
+      out.message = "gave up after " + std::to_string(options.maxRetreats) + " retreats";
+      out.acts = std::move(longest);
+      return out;
+    }
+    if (at.livedThrough > furthest) {
+      furthest = at.livedThrough;
+      streak = 0;
+    }
+    ++streak;
+    const std::size_t back =
+        std::min<std::size_t>(at.acts.size(), std::size_t{6} << std::min(streak, 3));
+    decisions.assign(at.acts.begin(), at.acts.end() - static_cast<std::ptrdiff_t>(back));
+    if (options.search.verbose)
+      std::fprintf(stderr, "planner: died at %.1f, %zu acts ahead: back %zu\n", at.endY,
+                   at.acts.size(), back);
+  }
+}
+
+}  // namespace solve
