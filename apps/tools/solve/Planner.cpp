@@ -14,17 +14,15 @@ namespace {
 struct Attempt {
   enum class End : char { Reached = 'R', Died = 'D', Failed = 'F' };
   End end = End::Failed;
-  std::uint32_t livedThrough = 0;  // acts up to the last whose look-ahead lived through it
-  float endY = 0;                  // the ball's height at the end
-  std::vector<Act> acts;           // as played, up to the end
+  float endY = 0;         // the ball's height at the end
+  std::vector<Act> acts;  // as played, up to the end
 
-  static constexpr std::size_t kHead = 1 + sizeof livedThrough + sizeof endY;
+  static constexpr std::size_t kHead = 1 + sizeof endY;
 
   std::string Bytes() const {
     std::string out(kHead, '\0');
     out[0] = static_cast<char>(end);
-    std::memcpy(out.data() + 1, &livedThrough, sizeof livedThrough);
-    std::memcpy(out.data() + 1 + sizeof livedThrough, &endY, sizeof endY);
+    std::memcpy(out.data() + 1, &endY, sizeof endY);
     for (Act a : acts) out.push_back(static_cast<char>(a));
     return out;
   }
@@ -33,8 +31,7 @@ struct Attempt {
     Attempt a;
     if (bytes.size() < kHead) return a;
     a.end = static_cast<End>(bytes[0]);
-    std::memcpy(&a.livedThrough, bytes.data() + 1, sizeof a.livedThrough);
-    std::memcpy(&a.endY, bytes.data() + 1 + sizeof a.livedThrough, sizeof a.endY);
+    std::memcpy(&a.endY, bytes.data() + 1, sizeof a.endY);
     for (std::size_t i = kHead; i < bytes.size(); ++i) a.acts.push_back(static_cast<Act>(bytes[i]));
     return a;
   }
@@ -56,7 +53,6 @@ Attempt Climb(Driver& run, const Goal& goal, const SearchOptions& search, std::v
     }
     if (!PlayAct(acts[i], search.period, frame)) return at;
   }
-  at.livedThrough = static_cast<std::uint32_t>(acts.size());
   at.acts = std::move(acts);
   while (at.acts.size() < length) {
     if (Over(run.sim().Look())) {
@@ -66,8 +62,6 @@ Attempt Climb(Driver& run, const Goal& goal, const SearchOptions& search, std::v
     const Decision d = Decide(run, goal, search, rollouts, key + at.acts.size() * 131);
     if (!d.ok) return at;
     at.acts.push_back(d.act);
-    if (d.value >= Decision::kLivedThrough)
-      at.livedThrough = static_cast<std::uint32_t>(at.acts.size());
     if (!PlayAct(d.act, search.period, frame)) return at;
   }
   at.end = Over(run.sim().Look()) ? Attempt::End::Died : Attempt::End::Reached;
@@ -80,9 +74,9 @@ Plan PlanAhead(Driver& run, const Goal& goal, const PlanOptions& options, std::v
                std::size_t length, std::uint64_t key) {
   Plan out;
   std::vector<Act> decisions = std::move(plan);
-  std::size_t furthest = decisions.size();
+  float highest = run.sim().Look().ballY;
   std::vector<Act> longest;  // the attempt that got furthest, for a plan that fails
-  int streak = 0;            // retreats since an attempt last got further than before
+  int streak = 0;            // retreats since an attempt last died higher up than before
   for (std::uint64_t salt = 0;; ++salt) {
     const int rollouts = options.search.rollouts * (1 + std::min(streak, 3));
     const auto bytes = RunInCopy([&] {
@@ -113,8 +107,11 @@ Plan PlanAhead(Driver& run, const Goal& goal, const PlanOptions& options, std::v
       out.acts = std::move(longest);
       return out;
     }
-    if (at.livedThrough > furthest) {
-      furthest = at.livedThrough;
+    // Only a death higher up than any before counts as getting further:
+    // a ball kept alive below an obstacle it cannot pass lives longer each
+    // time without climbing, and must be taken back further instead.
+    if (at.endY > highest + 1.0f) {
+      highest = at.endY;
       streak = 0;
     }
     ++streak;
