@@ -158,6 +158,10 @@ TEST(AuthorTool, FailuresExitOneAndBadArgumentsExitTwo) {
       {{"capture", "1", "--from", cloud}, 1, "names no obstacle kind"},
       {{"set-color", "1,0,0,1", "--level", (a.work / "nowhere.json").string()}, 1, "nowhere.json"},
       {{"preview", "21", "--headless", "--frames", "1"}, 1, "Level21.json"},
+      // The level text file's line 1 is "kept": the message names the file and line.
+      {{"spawn-level", "1", "--out", (a.work / "spawned.json").string()},
+       1,
+       a.LevelText().string() + ":1: LevelConverter.SpawnLevel: level 1 is not valid level text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fragment);

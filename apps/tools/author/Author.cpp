@@ -113,8 +113,16 @@ bool Session::Open(const fs::path& content, std::string& error) {
     error = err;
     return false;
   }
+  levelsFromFile_ = list.has_value();
+  levelSource_ = list ? converter_->LevelTextFile().string()
+                      : content.string() + "/Scenes/Authoring.json";
   if (list) converter_->levelJSON = std::move(*list);
   return true;
+}
+
+std::string Session::LevelSource(int entry) const {
+  if (levelsFromFile_) return levelSource_ + ":" + std::to_string(entry);
+  return levelSource_ + " (LevelConverter's level list, entry " + std::to_string(entry) + ")";
 }
 
 engine::GameObject& Session::container() {
@@ -207,7 +215,7 @@ int SpawnLevel(const Args& a, std::ostream& out) {
   LevelConverter& c = s.converter();
   c.levelNumber = a.level;
   std::string error;
-  Check(c.SpawnLevel(&error), error);
+  if (!c.SpawnLevel(&error)) Check(false, s.LevelSource(c.levelNumber) + ": " + error);
   Check(s.WriteArrangement(a.out, error), error);
   out << "level " << a.level << " (entry " << c.levelNumber << "): " << c.lets.letDataList.size()
       << " obstacles written to " << a.out << "\n";

@@ -47,9 +47,15 @@ class Session {
   bool WriteArrangement(const std::filesystem::path& file, std::string& error);
   void ClearContainer();
 
+  // Where level list entry `entry` (from 1) came from, for messages: the
+  // level text file and its line, or the authoring scene's own list.
+  std::string LevelSource(int entry) const;
+
  private:
   std::unique_ptr<engine::Engine> engine_;
   LevelConverter* converter_ = nullptr;
+  std::string levelSource_;  // the file the level list was read from, or the scene
+  bool levelsFromFile_ = false;
 };
 
 }  // namespace author
