@@ -65,7 +65,13 @@ BotReport RunBot(const SimulationSetup& setup, const BotOptions& options) {
     b.maxComponents = std::max(b.maxComponents, run.sim().engine().world().components().size());
     report.bestScore = std::max(report.bestScore, p.best);
     const std::uint64_t frame = run.sim().nextFrame();
-    if (frame % 3600 == 0) report.residentKbPerMinute.push_back(ResidentKb());
+    if (frame % 3600 == 0) {
+      report.residentKbPerMinute.push_back(ResidentKb());
+      if (options.search.verbose)
+        std::fprintf(stderr, "minute %zu: score %d, %.1f MiB resident\n",
+                     report.residentKbPerMinute.size(), p.score,
+                     static_cast<double>(report.residentKbPerMinute.back()) / 1024.0);
+    }
     if (frame % 600 == 0) b.maxResidentKb = std::max(b.maxResidentKb, ResidentKb());
     return going;
   };
@@ -94,6 +100,7 @@ BotReport RunBot(const SimulationSetup& setup, const BotOptions& options) {
     report.message = "the game runs threads of its own, so the planner cannot copy it";
     return report;
   }
+  run.KeepScript(false);  // every look-ahead forks; a growing script would count as the game's memory
   PlanOptions planning;
   planning.search = options.search;
   planning.maxRetreats = options.maxRetreats;

@@ -32,13 +32,18 @@ class Driver {
   }
 
   bool Frame(const std::vector<engine::InputEvent>& events = {}) {
-    for (const auto& ev : events) script_.push_back({sim_->nextFrame(), ev});
+    if (keepScript_)
+      for (const auto& ev : events) script_.push_back({sim_->nextFrame(), ev});
     ++simulated_;
     return sim_->Frame(events);
   }
 
   // Back to the state after the first `frames` frames, by replaying the script.
   bool RestoreTo(std::uint64_t frames) {
+    if (!keepScript_) {
+      error_ = "the script is not kept, so the state cannot be rebuilt";
+      return false;
+    }
     std::vector<ScriptLine> keep;
     for (const auto& line : script_)
       if (line.frame < frames) keep.push_back(line);
@@ -63,6 +68,10 @@ class Driver {
     return done(sim_->Look(control));
   }
 
+  // Off: the events are not kept, so RestoreTo cannot replay them. For a
+  // long run that only ever forks (the bot), whose memory is being measured.
+  void KeepScript(bool keep) { keepScript_ = keep; }
+
   Simulation& sim() { return *sim_; }
   const std::vector<ScriptLine>& script() const { return script_; }
   std::uint64_t simulated() const { return simulated_; }
@@ -74,6 +83,7 @@ class Driver {
   std::unique_ptr<Simulation> sim_;
   std::vector<ScriptLine> script_;
   std::uint64_t simulated_ = 0;
+  bool keepScript_ = true;
   std::string error_;
 };
 
