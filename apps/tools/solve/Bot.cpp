@@ -123,6 +123,7 @@ BotReport RunBot(const SimulationSetup& setup, const BotOptions& options) {
     std::size_t next = 0;
     bool planned = true;  // false once the planner found no way on: the run is lost
     int runScore = 0;
+    int stalled = 0;  // acts since the score last rose
     const char* why = "time is up";
     while (run.sim().nextFrame() < limit) {
       const Probe p = run.sim().Look();
@@ -144,7 +145,7 @@ BotReport RunBot(const SimulationSetup& setup, const BotOptions& options) {
         Plan got = PlanAhead(run, endless, planning,
                              std::vector<Act>(plan.begin() + static_cast<std::ptrdiff_t>(next),
                                               plan.end()),
-                             length, ++key * 7919);
+                             length, stalled, ++key * 7919);
         report.retreats += got.retreats;
         if (!got.ok) {
           if (got.broken) {
@@ -160,6 +161,8 @@ BotReport RunBot(const SimulationSetup& setup, const BotOptions& options) {
       }
       const Act act = next < plan.size() ? plan[next++] : Act::None;
       if (!PlayAct(act, options.search.period, frame)) break;
+      const std::int32_t score = run.sim().Look().score;
+      stalled = score > runScore ? 0 : stalled + 1;
     }
     report.runScores.push_back(runScore);
     if (options.search.verbose)

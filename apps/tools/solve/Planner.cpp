@@ -39,19 +39,46 @@ struct Attempt {
 
 bool Over(const Probe& p) { return p.dead || !p.playing; }
 
-// In the copy: play `acts`, then decide on until there are `length` of them
-// or the ball dies.
-Attempt Climb(Driver& run, const Goal& goal, const SearchOptions& search, std::vector<Act> acts,
-              std::size_t length, int rollouts, std::uint64_t key) {
+// Counts the acts since the score last rose.
+class StallCount {
+ public:
+  StallCount(std::int32_t score, int stalled) : best_(score), since_(stalled) {}
+  // After an act: whether the ball has now gone more than `limit` acts without climbing.
+  bool Stuck(const Probe& p, int limit) {
+    if (p.score > best_) {
+      best_ = p.score;
+      since_ = 0;
+    } else {
+      ++since_;
+    }
+    return since_ > limit;
+  }
+
+ private:
+  std::int32_t best_;
+  int since_;
+};
+
+// In the copy: play `acts`, then decide on until there are `length` of them,
+// the ball dies or it stops climbing.
+Attempt Climb(Driver& run, const Goal& goal, const PlanOptions& options, std::vector<Act> acts,
+              std::size_t length, int stalled, int rollouts, std::uint64_t key) {
   Attempt at;
   auto frame = [&run](const std::vector<engine::InputEvent>& events) { return run.Frame(events); };
+  StallCount stall(run.sim().Look().score, stalled);
+  const int period = options.search.period;
   for (std::size_t i = 0; i < acts.size(); ++i) {
     if (Over(run.sim().Look())) {
       at.acts.assign(acts.begin(), acts.begin() + static_cast<std::ptrdiff_t>(i));
       at.end = Attempt::End::Died;
       return at;
     }
-    if (!PlayAct(acts[i], search.period, frame)) return at;
+    if (!PlayAct(acts[i], period, frame)) return at;
+    if (stall.Stuck(run.sim().Look(), options.stallLimit)) {
+      at.acts.assign(acts.begin(), acts.begin() + static_cast<std::ptrdiff_t>(i + 1));
+      at.end = Attempt::End::Died;
+      return at;
+    }
   }
   at.acts = std::move(acts);
   while (at.acts.size() < length) {
@@ -59,10 +86,14 @@ Attempt Climb(Driver& run, const Goal& goal, const SearchOptions& search, std::v
       at.end = Attempt::End::Died;
       return at;
     }
-    const Decision d = Decide(run, goal, search, rollouts, key + at.acts.size() * 131);
+    const Decision d = Decide(run, goal, options.search, rollouts, key + at.acts.size() * 131);
     if (!d.ok) return at;
     at.acts.push_back(d.act);
-    if (!PlayAct(d.act, search.period, frame)) return at;
+    if (!PlayAct(d.act, period, frame)) return at;
+    if (stall.Stuck(run.sim().Look(), options.stallLimit)) {
+      at.end = Attempt::End::Died;
+      return at;
+    }
   }
   at.end = Over(run.sim().Look()) ? Attempt::End::Died : Attempt::End::Reached;
   return at;
@@ -71,7 +102,7 @@ Attempt Climb(Driver& run, const Goal& goal, const SearchOptions& search, std::v
 }  // namespace
 
 Plan PlanAhead(Driver& run, const Goal& goal, const PlanOptions& options, std::vector<Act> plan,
-               std::size_t length, std::uint64_t key) {
+               std::size_t length, int stalled, std::uint64_t key) {
   Plan out;
   std::vector<Act> decisions = std::move(plan);
   float highest = run.sim().Look().ballY;
@@ -81,7 +112,7 @@ Plan PlanAhead(Driver& run, const Goal& goal, const PlanOptions& options, std::v
     const int rollouts = options.search.rollouts * (1 + std::min(streak, 3));
     const auto bytes = RunInCopy([&] {
       Attempt at =
-          Climb(run, goal, options.search, decisions, length, rollouts, key + salt * 65537);
+          Climb(run, goal, options, decisions, length, stalled, rollouts, key + salt * 65537);
       at.endY = run.sim().Look().ballY;
       return at.Bytes();
     });
@@ -119,7 +150,7 @@ Plan PlanAhead(Driver& run, const Goal& goal, const PlanOptions& options, std::v
         std::min<std::size_t>(at.acts.size(), std::size_t{6} << std::min(streak, 3));
     decisions.assign(at.acts.begin(), at.acts.end() - static_cast<std::ptrdiff_t>(back));
     if (options.search.verbose)
-      std::fprintf(stderr, "planner: died at %.1f, %zu acts ahead: back %zu\n", at.endY,
+      std::fprintf(stderr, "planner: dead end at %.1f, %zu acts ahead: back %zu\n", at.endY,
                    at.acts.size(), back);
   }
 }

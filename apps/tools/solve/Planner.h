@@ -24,13 +24,17 @@ struct Plan {
 struct PlanOptions {
   SearchOptions search;  // period, horizon, rollouts, parallel, seed
   int maxRetreats = 40;
+  // Acts in a row without a higher score that count as a dead end, as a
+  // death does: a ball can be kept alive below a gap it never finds.
+  int stallLimit = 96;
 };
 
 // Extends `plan` (acts still to be played from the driver's present state) to
-// `length` acts. key: keeps the randomness of different plannings apart.
+// `length` acts. stalled: acts the ball has already gone without a higher
+// score. key: keeps the randomness of different plannings apart.
 // The driver must be single-threaded (see SingleThreaded()); it is not moved.
 Plan PlanAhead(Driver& run, const Goal& goal, const PlanOptions& options, std::vector<Act> plan,
-               std::size_t length, std::uint64_t key);
+               std::size_t length, int stalled, std::uint64_t key);
 
 // Plays one planned act: its events, then the frames up to the next decision.
 // `frame` runs one frame with events and says whether the engine goes on.
