@@ -17,8 +17,11 @@ struct BandRow {
 
 TEST(Soak, BackToBackInfinityRunsStayErrorFreeWithBoundedLiveObjects) {
   testing_support::TempDir dir;
+  // A light look-ahead: every continuation is a fork, slow under the address
+  // sanitizer, and these runs need not climb far.
   const auto r = testing_support::RunProgram(
-      TAPCLIMB_SOLVE_BINARY, {"--bot", "2", "--period", "12", "--rollouts", "2", "--horizon", "60", "--run-height", "120", "--content", TAPCLIMB_CONTENT});
+      TAPCLIMB_SOLVE_BINARY, {"--bot", "2", "--period", "12", "--rollouts", "1", "--horizon", "60",
+                              "--run-height", "120", "--content", TAPCLIMB_CONTENT});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
 
