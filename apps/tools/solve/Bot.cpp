@@ -107,7 +107,7 @@ BotReport RunBot(const SimulationSetup& setup, const BotOptions& options) {
   // The plan keeps at least as many acts ahead of the player as a retreat
   // can take back, so a dead end found while planning is never one the
   // player is already in.
-  const std::size_t keep = std::size_t{6} << 3;
+  const std::size_t keep = kFurthestRetreat;
   const std::size_t length = keep * 2;
   std::uint64_t key = 0;
   auto frame = [&](const std::vector<engine::InputEvent>& events) { return step(events); };
@@ -121,7 +121,7 @@ BotReport RunBot(const SimulationSetup& setup, const BotOptions& options) {
     }
     std::vector<Act> plan;
     std::size_t next = 0;
-    bool planned = true;  // false once the planner found no way on: the run is lost
+    bool planned = true;  // false once the planner found no way on, or at the run height
     int runScore = 0;
     int stalled = 0;  // acts since the score last rose
     const char* why = "time is up";

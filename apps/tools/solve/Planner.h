@@ -21,6 +21,9 @@ struct Plan {
   int retreats = 0;
 };
 
+// The furthest a retreat takes an attempt back: 6, 12, 24, then 48 acts.
+constexpr std::size_t kFurthestRetreat = std::size_t{6} << 3;
+
 struct PlanOptions {
   SearchOptions search;  // period, horizon, rollouts, parallel, seed
   int maxRetreats = 40;
