@@ -4,9 +4,9 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "engine/ui/UISystem.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/UISystem.h"
 
 namespace engine {
 

@@ -26,7 +26,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
   if (!config_.dataDir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(config_.dataDir, ec);
-    if (ec) Log::Error(config_.dataDir.string() + ": cannot create the data directory: " + ec.message());
+    if (ec)
+      Log::Error(config_.dataDir.string() + ": cannot create the data directory: " + ec.message());
     logSink_.Open(config_.dataDir / "tapclimb.log");
     prefs_.SetWriteObserver([this](const std::string& key, const std::string& value) {
       if (trace_.enabled()) TraceEvent("prefs", {{"key", key}, {"value", value}});
@@ -58,7 +59,9 @@ void Engine::OnLogLine(bool error, std::string_view text) {
     TraceEvent("log", {{"level", error ? "error" : "info"}, {"text", std::string(text)}});
 }
 
-void Engine::AddSystem(std::unique_ptr<System> system) { systems_.push_back(std::move(system)); }
+void Engine::AddSystem(std::unique_ptr<System> system) {
+  systems_.push_back(std::move(system));
+}
 
 double Engine::RealTime() const {
   if (config_.fixedTime) return static_cast<double>(frame_) * config_.fixedDeltaTime;
@@ -71,7 +74,9 @@ const Screenshot* Engine::ScreenshotDue() const {
   return nullptr;
 }
 
-bool Engine::ShouldRender() const { return !config_.headless || ScreenshotDue() != nullptr; }
+bool Engine::ShouldRender() const {
+  return !config_.headless || ScreenshotDue() != nullptr;
+}
 
 void Engine::Quit(int exitCode) {
   if (quit_) return;
@@ -91,8 +96,12 @@ void Engine::ApplyScriptEvents() {
 
 void Engine::ApplyInputEvent(const InputEvent& ev, const std::string& file) {
   switch (ev.kind) {
-    case InputEvent::Kind::TapLeft: input_.Press(input_.LeftTapPoint()); break;
-    case InputEvent::Kind::TapRight: input_.Press(input_.RightTapPoint()); break;
+    case InputEvent::Kind::TapLeft:
+      input_.Press(input_.LeftTapPoint());
+      break;
+    case InputEvent::Kind::TapRight:
+      input_.Press(input_.RightTapPoint());
+      break;
     case InputEvent::Kind::Press:
       input_.Press({static_cast<float>(ev.x), static_cast<float>(ev.y)});
       break;
@@ -105,8 +114,10 @@ void Engine::ApplyInputEvent(const InputEvent& ev, const std::string& file) {
     case InputEvent::Kind::Click: {
       std::string error;
       std::optional<Vec2> at;
-      if (clickLocator_) at = clickLocator_(ev.name, error);
-      else error = "no UI object named \"" + ev.name + "\" is active";
+      if (clickLocator_)
+        at = clickLocator_(ev.name, error);
+      else
+        error = "no UI object named \"" + ev.name + "\" is active";
       if (!at) {
         Log::Error(file + ":" + std::to_string(ev.line) + ": click " + ev.name + " at frame " +
                    std::to_string(frame_) + ": " + error);

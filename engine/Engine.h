@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/System.h"
+#include "engine/assets/Resources.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/platform/Log.h"
@@ -18,8 +20,6 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
-#include "engine/System.h"
-#include "engine/assets/Resources.h"
 #include "engine/time/Random.h"
 #include "engine/time/Time.h"
 
@@ -32,11 +32,11 @@ struct Screenshot {
 
 struct EngineConfig {
   bool headless = true;
-  double fixedDeltaTime = 1.0 / 60.0;  // headless, or when set for a window
-  bool fixedTime = true;               // false: a window measures real frame time
-  std::optional<std::uint64_t> frames; // stop after this many frames
+  double fixedDeltaTime = 1.0 / 60.0;   // headless, or when set for a window
+  bool fixedTime = true;                // false: a window measures real frame time
+  std::optional<std::uint64_t> frames;  // stop after this many frames
   std::uint64_t seed = 1;
-  std::filesystem::path dataDir;       // empty: no files (tests)
+  std::filesystem::path dataDir;  // empty: no files (tests)
   std::filesystem::path contentRoot;
   std::string traceFile;
   int width = 540;
@@ -92,12 +92,16 @@ class Engine {
 
   // A press of the primary pointer in the next frame, at pixels of the view (bots, tests).
   void QueuePress(Vec2 pixel) { queuedPresses_.push_back(pixel); }
-  void SetInputScript(InputScript script) { script_ = std::move(script); hasScript_ = true; }
+  void SetInputScript(InputScript script) {
+    script_ = std::move(script);
+    hasScript_ = true;
+  }
   // An input-script event for the next frame, applied after the script's own
   // (a solver drives the game with the same events a replay holds).
   void QueueInputEvent(InputEvent event) { queuedEvents_.push_back(std::move(event)); }
   // Locates the screen centre of a UI object for "click NAME" (set by the UI).
-  using ClickLocator = std::function<std::optional<Vec2>(const std::string& name, std::string& error)>;
+  using ClickLocator =
+      std::function<std::optional<Vec2>(const std::string& name, std::string& error)>;
   void SetClickLocator(ClickLocator l) { clickLocator_ = std::move(l); }
 
   // Runs one frame; false once the engine should stop.
@@ -106,7 +110,9 @@ class Engine {
   int Run();
   void Quit(int exitCode = 0);
   // Called once, when the engine is first asked to quit (window closed, Escape).
-  void AddQuitListener(std::function<void()> listener) { quitListeners_.push_back(std::move(listener)); }
+  void AddQuitListener(std::function<void()> listener) {
+    quitListeners_.push_back(std::move(listener));
+  }
   bool quitting() const { return quit_; }
   int exitCode() const { return exitCode_; }
   // Real time since start on the engine's clock (the frame clock when headless).

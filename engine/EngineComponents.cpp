@@ -3,11 +3,11 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/RigidBody2D.h"
-#include "engine/ui/UI.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/ui/UI.h"
 
 namespace engine {
 

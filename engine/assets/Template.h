@@ -18,8 +18,8 @@ class Template final : public Asset {
   static std::shared_ptr<Template> LoadFromFile(const std::filesystem::path& file,
                                                 std::string& error);
   // Builds a template from an already parsed document (tools, tests).
-  static std::shared_ptr<Template> FromJson(const nlohmann::ordered_json& doc, const std::string& file,
-                                            std::string& error);
+  static std::shared_ptr<Template> FromJson(const nlohmann::ordered_json& doc,
+                                            const std::string& file, std::string& error);
 
   GameObject* root() const { return root_; }
   Scene& scene() { return *scene_; }

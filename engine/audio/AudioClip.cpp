@@ -108,7 +108,8 @@ std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::filesystem::path& 
   // Format and channels first, at the file's own rate (exact), then the rate.
   std::vector<float> samples;
   std::string why;
-  if (!Convert(wavFormat.format, wavFormat.channels, wavFormat.freq, wav.get(), bytes, wavFormat.freq, samples, why)) {
+  if (!Convert(wavFormat.format, wavFormat.channels, wavFormat.freq, wav.get(), bytes,
+               wavFormat.freq, samples, why)) {
     error = name + ": " + why;
     return nullptr;
   }

@@ -37,7 +37,8 @@ bool InputScript::Parse(const std::string& text, const std::string& file, InputS
     };
     long long frame;
     if (!ParseInt(w[0], frame) || frame < 0) return fail("\"" + w[0] + "\" is not a frame number");
-    if (frame < lastFrame) return fail("frame " + w[0] + " comes after frame " + std::to_string(lastFrame));
+    if (frame < lastFrame)
+      return fail("frame " + w[0] + " comes after frame " + std::to_string(lastFrame));
     if (w.size() < 2) return fail("missing event after the frame number");
     InputEvent ev;
     ev.frame = static_cast<std::uint64_t>(frame);

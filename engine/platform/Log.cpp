@@ -17,8 +17,12 @@ void Emit(bool error, std::string_view text) {
 }
 }  // namespace
 
-void Log::Info(std::string_view text) { Emit(false, text); }
-void Log::Error(std::string_view text) { Emit(true, text); }
+void Log::Info(std::string_view text) {
+  Emit(false, text);
+}
+void Log::Error(std::string_view text) {
+  Emit(true, text);
+}
 
 void LogSink::Open(const std::filesystem::path& file) {
   std::lock_guard lock(mutex_);

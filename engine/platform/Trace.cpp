@@ -10,8 +10,7 @@ bool Trace::Open(const std::string& path) {
   return enabled_;
 }
 
-void Trace::Write(std::string_view kind, const TraceFields& fields, std::uint64_t frame,
-                  double t) {
+void Trace::Write(std::string_view kind, const TraceFields& fields, std::uint64_t frame, double t) {
   if (!enabled_) return;
   nlohmann::ordered_json line;
   line["frame"] = frame;

@@ -1,8 +1,7 @@
 #include "engine/platform/Window.h"
 
-#include <cstdlib>
-
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -19,7 +18,6 @@ bool HasDisplayServer() {
   }
   return false;
 }
-
 
 namespace {
 constexpr Uint32 kUnfocusedWaitMs = 100;  // how long an unfocused frame sleeps on events

@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Describe(const fs::path& p) { return p.string(); }
+std::string Describe(const fs::path& p) {
+  return p.string();
+}
 
 // Moves a bad file aside without ever replacing an earlier one.
 fs::path KeepAside(const fs::path& file) {
@@ -110,7 +112,8 @@ bool PreferenceStore::Commit() {
   if (file_.empty()) return true;  // a store without a directory lives in memory
   nlohmann::ordered_json doc = nlohmann::ordered_json::object();
   for (const auto& [k, v] : values_) doc[k] = v;
-  const std::string text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  const std::string text =
+      doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   fs::path tmp = file_;
   tmp += ".tmp";
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -119,8 +122,8 @@ bool PreferenceStore::Commit() {
   if (fd >= 0) ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(tmp.c_str(), file_.c_str()) == 0;
   if (!ok) {
-    Log::Error(Describe(file_) + ": could not save preferences (" + std::strerror(err ? err : errno) +
-               "); the previous file is kept");
+    Log::Error(Describe(file_) + ": could not save preferences (" +
+               std::strerror(err ? err : errno) + "); the previous file is kept");
     ::unlink(tmp.c_str());
     return false;
   }

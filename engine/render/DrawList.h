@@ -57,12 +57,13 @@ class DrawList {
     vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
     const auto first = static_cast<std::uint32_t>(indices_.size());
     for (std::uint32_t i : indices) indices_.push_back(base + i);
-    items_.push_back({Kind::Triangles, layer, order, seq_++, first,
-                      static_cast<std::uint32_t>(indices.size())});
+    items_.push_back(
+        {Kind::Triangles, layer, order, seq_++, first, static_cast<std::uint32_t>(indices.size())});
   }
   void AddText(int layer, int order, Vec2 topLeft, TextRun run) {
     texts_.push_back({topLeft, std::move(run)});
-    items_.push_back({Kind::Text, layer, order, seq_++, static_cast<std::uint32_t>(texts_.size() - 1), 0});
+    items_.push_back(
+        {Kind::Text, layer, order, seq_++, static_cast<std::uint32_t>(texts_.size() - 1), 0});
   }
   // Items in draw order: layer, then order, then submission.
   std::vector<Item> Sorted() const {

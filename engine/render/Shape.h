@@ -12,7 +12,16 @@
 
 namespace engine {
 
-enum class ShapeKind : std::int32_t { Circle, Box, RoundedBox, Triangle, RegularPolygon, Star, Heart, Polygon };
+enum class ShapeKind : std::int32_t {
+  Circle,
+  Box,
+  RoundedBox,
+  Triangle,
+  RegularPolygon,
+  Star,
+  Heart,
+  Polygon
+};
 
 template <>
 const EnumNames* EnumNamesOf<ShapeKind>();
@@ -47,7 +56,8 @@ struct Shape {
 class SpriteAsset final : public Asset {
  public:
   static constexpr std::string_view kExtension = ".json";
-  static std::shared_ptr<SpriteAsset> LoadFromFile(const std::filesystem::path& file, std::string& error);
+  static std::shared_ptr<SpriteAsset> LoadFromFile(const std::filesystem::path& file,
+                                                   std::string& error);
   Shape shape;
 };
 

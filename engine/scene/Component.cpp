@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+  return owner_->transform();
+}
 
 bool Behaviour::isActiveAndEnabled() const {
   return enabled && IsAlive() && gameObject() && gameObject()->activeInHierarchy();

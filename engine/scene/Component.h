@@ -39,7 +39,8 @@ class Component : public Object {
   virtual void ListOperations(OperationList&) {}
   // A property an animation track drives ("color": r,g,b,a; "fillAmount": one
   // value). False when this component has no such property.
-  virtual bool SetAnimatedProperty(std::string_view /*property*/, std::span<const float> /*value*/) {
+  virtual bool SetAnimatedProperty(std::string_view /*property*/,
+                                   std::span<const float> /*value*/) {
     return false;
   }
 
@@ -89,12 +90,14 @@ class Behaviour : public Component {
 }  // namespace engine
 
 // Inside a component class: its type name for scene files and its copy for templates.
-#define ENGINE_COMPONENT(Type)                                                         \
- public:                                                                              \
-  static constexpr std::string_view kTypeName = #Type;                                \
-  std::string_view TypeName() const override { return kTypeName; }                    \
-  std::unique_ptr<::engine::Component> Clone() const override {                       \
-    return std::make_unique<Type>(*this);                                             \
-  }                                                                                   \
-                                                                                      \
+#define ENGINE_COMPONENT(Type)                                  \
+ public:                                                        \
+  static constexpr std::string_view kTypeName = #Type;          \
+  std::string_view TypeName() const override {                  \
+    return kTypeName;                                           \
+  }                                                             \
+  std::unique_ptr<::engine::Component> Clone() const override { \
+    return std::make_unique<Type>(*this);                       \
+  }                                                             \
+                                                                \
  private:

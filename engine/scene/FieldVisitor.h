@@ -82,7 +82,9 @@ class FieldVisitor {
 };
 
 template <class T>
-concept VisitableRecord = requires(T& t, FieldVisitor& v) { t.VisitFields(v); };
+concept VisitableRecord = requires(T& t, FieldVisitor& v) {
+  t.VisitFields(v);
+};
 
 // Declares an enum's names for scene files: specialise to return a table.
 template <class E>
@@ -122,7 +124,9 @@ class VectorSlot final : public ListSlot {
   explicit VectorSlot(std::vector<T>& vec) : vec_(vec) {}
   std::size_t Size() const override { return vec_.size(); }
   void Resize(std::size_t n) override { vec_.resize(n); }
-  void VisitElement(std::size_t i, FieldVisitor& v) override { Visit(v, std::string_view{}, vec_[i]); }
+  void VisitElement(std::size_t i, FieldVisitor& v) override {
+    Visit(v, std::string_view{}, vec_[i]);
+  }
 
  private:
   std::vector<T>& vec_;
@@ -149,7 +153,9 @@ struct IsVector<std::vector<T>> : std::true_type {};
 
 // Asset references provide AssetSlot through a member function Slot().
 template <class T>
-concept AssetField = requires(T& t) { t.Slot(); };
+concept AssetField = requires(T& t) {
+  t.Slot();
+};
 
 template <class T>
 void Visit(FieldVisitor& v, std::string_view name, T& value) {

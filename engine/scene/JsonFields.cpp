@@ -12,15 +12,23 @@ namespace {
 
 const char* TypeOf(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::object:
+      return "an object";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::boolean:
+      return "a boolean";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a number";
-    default: return "an unknown value";
+    case Json::value_t::number_unsigned:
+      return "an integer";
+    case Json::value_t::number_float:
+      return "a number";
+    default:
+      return "an unknown value";
   }
 }
 
@@ -441,7 +449,9 @@ void JsonRecordWriter::Floats(std::string_view name,
   out_ += '}';
 }
 
-void JsonRecordWriter::Vector2(std::string_view name, Vec2& v) { Floats(name, {{"x", v.x}, {"y", v.y}}); }
+void JsonRecordWriter::Vector2(std::string_view name, Vec2& v) {
+  Floats(name, {{"x", v.x}, {"y", v.y}});
+}
 void JsonRecordWriter::Vector3(std::string_view name, Vec3& v) {
   Floats(name, {{"x", v.x}, {"y", v.y}, {"z", v.z}});
 }

@@ -88,8 +88,14 @@ class JsonRecordWriter final : public FieldVisitor {
   void List(std::string_view name, ListSlot& slot) override;
   void Record(std::string_view name, RecordSlot& slot) override;
 
-  void BeginObject() { out_ += '{'; first_ = true; }
-  void EndObject() { out_ += '}'; first_ = false; }
+  void BeginObject() {
+    out_ += '{';
+    first_ = true;
+  }
+  void EndObject() {
+    out_ += '}';
+    first_ = false;
+  }
 
  private:
   void Key(std::string_view name);

@@ -28,7 +28,9 @@ bool CallOperation(GameObject& obj, std::string_view operation, std::string* err
   OperationList scratch;
   const std::function<void()>* fn = Lookup(obj, operation, scratch);
   if (!fn) {
-    if (error) *error = "object \"" + obj.Path() + "\" offers no operation \"" + std::string(operation) + "\"";
+    if (error)
+      *error =
+          "object \"" + obj.Path() + "\" offers no operation \"" + std::string(operation) + "\"";
     return false;
   }
   // Copy first: the operation may destroy the component that offered it.

@@ -11,9 +11,9 @@ namespace engine {
 struct RoutineWait {
   enum class Kind { None, Seconds, NextFrame, EndOfFrame, While };
   Kind kind = Kind::None;
-  double until = 0;                // Seconds: game time to reach
-  std::uint64_t frame = 0;         // NextFrame: frame number to reach
-  std::function<bool()> predicate; // While: keep waiting while true
+  double until = 0;                 // Seconds: game time to reach
+  std::uint64_t frame = 0;          // NextFrame: frame number to reach
+  std::function<bool()> predicate;  // While: keep waiting while true
 };
 
 // A timed routine: a C++20 coroutine that a behaviour starts and the world resumes

@@ -14,7 +14,8 @@ class World;
 // frame; a template's scene never does.
 class Scene {
  public:
-  explicit Scene(std::string name, World* world = nullptr) : name_(std::move(name)), world_(world) {}
+  explicit Scene(std::string name, World* world = nullptr)
+      : name_(std::move(name)), world_(world) {}
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;

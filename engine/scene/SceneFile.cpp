@@ -30,7 +30,8 @@ bool ReadJsonFile(const std::filesystem::path& file, Json& out, std::string& err
   return true;
 }
 
-ObjectTreeBuilder::ObjectTreeBuilder(Scene& scene, std::string file, const ComponentRegistry& registry)
+ObjectTreeBuilder::ObjectTreeBuilder(Scene& scene, std::string file,
+                                     const ComponentRegistry& registry)
     : scene_(scene), file_(std::move(file)), registry_(registry) {}
 
 bool ObjectTreeBuilder::Fail(const std::string& place, const std::string& what) {
@@ -44,7 +45,8 @@ bool ObjectTreeBuilder::BuildScene(const Json& doc) {
     if (it.key() != "objects" && it.key() != "name")
       return Fail("document", "unknown member \"" + it.key() + "\"");
   auto objs = doc.find("objects");
-  if (objs == doc.end() || !objs->is_array()) return Fail("document", "\"objects\" must be an array");
+  if (objs == doc.end() || !objs->is_array())
+    return Fail("document", "\"objects\" must be an array");
   for (std::size_t i = 0; i < objs->size(); ++i)
     if (!BuildNode((*objs)[i], nullptr, "objects[" + std::to_string(i) + "]")) return false;
   return ResolveRefs();
@@ -172,7 +174,8 @@ GameObject* ObjectTreeBuilder::BuildNode(const Json& node, GameObject* parent,
   return obj;
 }
 
-bool ObjectTreeBuilder::ReadComponent(GameObject* obj, const Json& comp, const std::string& placeIn) {
+bool ObjectTreeBuilder::ReadComponent(GameObject* obj, const Json& comp,
+                                      const std::string& placeIn) {
   if (!comp.is_object()) return Fail(placeIn, "a component must be a JSON object");
   auto t = comp.find("type");
   if (t == comp.end() || !t->is_string()) return Fail(placeIn, "a component needs a \"type\" name");

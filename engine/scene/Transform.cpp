@@ -9,9 +9,15 @@ Affine Affine::FromTRS(Vec3 pos, Quat rot, Vec3 scale) {
   const Vec3 ax = rot.Rotate({1, 0, 0}) * scale.x;
   const Vec3 ay = rot.Rotate({0, 1, 0}) * scale.y;
   const Vec3 az = rot.Rotate({0, 0, 1}) * scale.z;
-  a.m[0][0] = ax.x; a.m[1][0] = ax.y; a.m[2][0] = ax.z;
-  a.m[0][1] = ay.x; a.m[1][1] = ay.y; a.m[2][1] = ay.z;
-  a.m[0][2] = az.x; a.m[1][2] = az.y; a.m[2][2] = az.z;
+  a.m[0][0] = ax.x;
+  a.m[1][0] = ax.y;
+  a.m[2][0] = ax.z;
+  a.m[0][1] = ay.x;
+  a.m[1][1] = ay.y;
+  a.m[2][1] = ay.z;
+  a.m[0][2] = az.x;
+  a.m[1][2] = az.y;
+  a.m[2][2] = az.z;
   a.t = pos;
   return a;
 }
@@ -44,9 +50,15 @@ Affine Affine::Inverse() const {
     return r;
   }
   const float inv = 1.0f / det;
-  r.m[0][0] = A * inv; r.m[0][1] = -(b * i - c * h) * inv; r.m[0][2] = (b * f - c * e) * inv;
-  r.m[1][0] = B * inv; r.m[1][1] = (a * i - c * g) * inv;  r.m[1][2] = -(a * f - c * d) * inv;
-  r.m[2][0] = C * inv; r.m[2][1] = -(a * h - b * g) * inv; r.m[2][2] = (a * e - b * d) * inv;
+  r.m[0][0] = A * inv;
+  r.m[0][1] = -(b * i - c * h) * inv;
+  r.m[0][2] = (b * f - c * e) * inv;
+  r.m[1][0] = B * inv;
+  r.m[1][1] = (a * i - c * g) * inv;
+  r.m[1][2] = -(a * f - c * d) * inv;
+  r.m[2][0] = C * inv;
+  r.m[2][1] = -(a * h - b * g) * inv;
+  r.m[2][2] = (a * e - b * d) * inv;
   const Vec3 nt = -t;
   r.t = {r.m[0][0] * nt.x + r.m[0][1] * nt.y + r.m[0][2] * nt.z,
          r.m[1][0] * nt.x + r.m[1][1] * nt.y + r.m[1][2] * nt.z,
@@ -93,7 +105,9 @@ const Affine& Transform::worldMatrix() const {
   return world_;
 }
 
-Vec3 Transform::position() const { return worldMatrix().t; }
+Vec3 Transform::position() const {
+  return worldMatrix().t;
+}
 
 Quat Transform::rotation() const {
   GameObject* p = owner_->parent();
@@ -121,6 +135,8 @@ void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
   SetPosition(p);
 }
 
-void Transform::RotateZ(float degrees) { SetRotation(Quat::FromEulerZ(degrees) * rotation()); }
+void Transform::RotateZ(float degrees) {
+  SetRotation(Quat::FromEulerZ(degrees) * rotation());
+}
 
 }  // namespace engine

@@ -96,7 +96,8 @@ GameObject* World::CloneTree(const GameObject& source, Scene& scene, GameObject*
     GameObject* dst = scene.CreateObject(src.name(), dstParent);
     dst->tag_ = src.tag_;
     dst->activeSelf_ = src.activeSelf_;
-    dst->activeInHierarchy_ = src.activeSelf_ && (dstParent ? dstParent->activeInHierarchy() : true);
+    dst->activeInHierarchy_ =
+        src.activeSelf_ && (dstParent ? dstParent->activeInHierarchy() : true);
     dst->transform_.localPos_ = src.transform_.localPos_;
     dst->transform_.localRot_ = src.transform_.localRot_;
     dst->transform_.localScale_ = src.transform_.localScale_;
@@ -311,11 +312,21 @@ void World::ResumeRoutines(double gameTime, std::uint64_t frame) {
     const RoutineWait& w = e->h.promise().wait;
     bool due = false;
     switch (w.kind) {
-      case RoutineWait::Kind::Seconds: due = gameTime + kEpsilon >= w.until; break;
-      case RoutineWait::Kind::NextFrame: due = frame >= w.frame; break;
-      case RoutineWait::Kind::While: due = !w.predicate || !w.predicate(); break;
-      case RoutineWait::Kind::EndOfFrame: due = false; break;
-      case RoutineWait::Kind::None: due = true; break;
+      case RoutineWait::Kind::Seconds:
+        due = gameTime + kEpsilon >= w.until;
+        break;
+      case RoutineWait::Kind::NextFrame:
+        due = frame >= w.frame;
+        break;
+      case RoutineWait::Kind::While:
+        due = !w.predicate || !w.predicate();
+        break;
+      case RoutineWait::Kind::EndOfFrame:
+        due = false;
+        break;
+      case RoutineWait::Kind::None:
+        due = true;
+        break;
     }
     if (due) Resume(*routines_[i]);
   }

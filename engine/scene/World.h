@@ -52,13 +52,15 @@ class World {
   template <class T>
   std::vector<T*> FindObjectsOfType() const {
     std::vector<T*> out;
-    for (Component* c : TypeList(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }))
+    for (Component* c :
+         TypeList(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }))
       if (c->IsAlive() && IsActive(c)) out.push_back(static_cast<T*>(dynamic_cast<T*>(c)));
     return out;
   }
   template <class T>
   T* FindObjectOfType() const {
-    for (Component* c : TypeList(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }))
+    for (Component* c :
+         TypeList(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }))
       if (c->IsAlive() && IsActive(c)) return dynamic_cast<T*>(c);
     return nullptr;
   }
@@ -88,8 +90,7 @@ class World {
 
  private:
   static bool IsActive(const Component* c);
-  const std::vector<Component*>& TypeList(std::type_index type,
-                                          bool (*matches)(Component*)) const;
+  const std::vector<Component*>& TypeList(std::type_index type, bool (*matches)(Component*)) const;
   void RunCreate(Behaviour* b);
 
   struct RoutineEntry {

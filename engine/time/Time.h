@@ -13,8 +13,8 @@ struct Time {
   double unscaledTime = 0;      // unscaled seconds at the start of this frame
   double realtimeSinceStartup = 0;
   float timeScale = 1;
-  int targetFrameRate = -1;     // -1: as fast as vsync allows
-  std::uint64_t frameCount = 0; // number of the current frame, from 0
+  int targetFrameRate = -1;      // -1: as fast as vsync allows
+  std::uint64_t frameCount = 0;  // number of the current frame, from 0
 };
 
 }  // namespace engine

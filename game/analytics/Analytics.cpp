@@ -18,12 +18,14 @@ void AnalyticsController::OnCreate() {
 engine::Routine AnalyticsController::LogGameSessionDuration() {
   // Thresholds count from the start of the application, on the real-time clock.
   for (int minutes : {5, 10, 15, 20, 30}) {
-    co_await engine::WaitWhile([minutes] { return engine::Engine::Get().RealTime() / 60.0 < minutes; });
+    co_await engine::WaitWhile(
+        [minutes] { return engine::Engine::Get().RealTime() / 60.0 < minutes; });
     LogEvent("game_session_duration_" + std::to_string(minutes));
   }
 }
 
-void AnalyticsController::LogEvent(const std::string& eventName, const std::optional<AnalyticsParams>& parameters) {
+void AnalyticsController::LogEvent(const std::string& eventName,
+                                   const std::optional<AnalyticsParams>& parameters) {
   for (auto& backEnd : analyticsEvents) {
     AnalyticsEvents* b = backEnd.get();
     if (b && b->Ready()) b->LogEvent(eventName, parameters);
@@ -47,9 +49,11 @@ void FirebaseController::OnStart() {
   auto& eng = engine::Engine::Get();
   const std::string depsName = eng.config().Setting("analytics-deps", "available");
   sdk::analytics::Settings settings;
-  settings.checkResult = sdk::analytics::ParseStatus(depsName).value_or(sdk::analytics::DependencyStatus::UnavailableOther);
+  settings.checkResult = sdk::analytics::ParseStatus(depsName).value_or(
+      sdk::analytics::DependencyStatus::UnavailableOther);
   settings.inlineCompletions = eng.config().Setting("workers") == "inline";
-  if (!eng.config().dataDir.empty()) settings.eventFile = (eng.config().dataDir / "analytics.jsonl").string();
+  if (!eng.config().dataDir.empty())
+    settings.eventFile = (eng.config().dataDir / "analytics.jsonl").string();
   settings.clock = [] { return engine::Engine::Get().RealTime(); };
   sdk_ = std::make_shared<sdk::analytics::Analytics>(settings);
 
@@ -60,8 +64,9 @@ void FirebaseController::OnStart() {
   engine::Handle<FirebaseController> self(this);
   sdk_->CheckAndFixDependenciesAsync([expectation, self](sdk::analytics::DependencyStatus status) {
     engine::MainThreadQueue::Fulfil(expectation, [self, status] {
-      if (FirebaseController* me = self.get()) me->OnDependencies(status == sdk::analytics::DependencyStatus::Available,
-                                                                    sdk::analytics::StatusName(status));
+      if (FirebaseController* me = self.get())
+        me->OnDependencies(status == sdk::analytics::DependencyStatus::Available,
+                           sdk::analytics::StatusName(status));
     });
   });
 }
@@ -75,7 +80,8 @@ void FirebaseController::OnDependencies(bool available, const std::string& statu
   }
 }
 
-void FirebaseController::LogEvent(const std::string& eventName, const std::optional<AnalyticsParams>& parameters) {
+void FirebaseController::LogEvent(const std::string& eventName,
+                                  const std::optional<AnalyticsParams>& parameters) {
   if (!sdk_) return;
   auto& eng = engine::Engine::Get();
   if (!parameters) {
@@ -89,7 +95,8 @@ void FirebaseController::LogEvent(const std::string& eventName, const std::optio
       params[key] = ToText(value);
     }
     sdk_->LogEvent(eventName, array);
-    if (eng.trace().enabled()) eng.TraceEvent("analytics", {{"name", eventName}, {"params", params}});
+    if (eng.trace().enabled())
+      eng.TraceEvent("analytics", {{"name", eventName}, {"params", params}});
   }
   engine::Log::Info("Analytics event: " + eventName);
 }

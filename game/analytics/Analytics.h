@@ -21,7 +21,8 @@ class AnalyticsEvents : public engine::Behaviour {
  public:
   virtual bool Ready() = 0;
   virtual void Initialize() = 0;
-  virtual void LogEvent(const std::string& eventName, const std::optional<AnalyticsParams>& parameters) = 0;
+  virtual void LogEvent(const std::string& eventName,
+                        const std::optional<AnalyticsParams>& parameters) = 0;
 };
 
 // The single entry for usage events; also logs the running-time milestones.
@@ -29,13 +30,15 @@ class AnalyticsController : public engine::Behaviour {
   ENGINE_COMPONENT(AnalyticsController)
  public:
   AnalyticsController() = default;
-  AnalyticsController(const AnalyticsController& o) : engine::Behaviour(o), analyticsEvents(o.analyticsEvents) {}
+  AnalyticsController(const AnalyticsController& o)
+      : engine::Behaviour(o), analyticsEvents(o.analyticsEvents) {}
   ~AnalyticsController() override;
 
   static AnalyticsController* Instance;
   std::vector<engine::Handle<AnalyticsEvents>> analyticsEvents;
 
-  void LogEvent(const std::string& eventName, const std::optional<AnalyticsParams>& parameters = std::nullopt);
+  void LogEvent(const std::string& eventName,
+                const std::optional<AnalyticsParams>& parameters = std::nullopt);
   void VisitFields(engine::FieldVisitor& v) override { ENGINE_FIELD(v, analyticsEvents); }
 
  protected:
@@ -55,7 +58,8 @@ class FirebaseController : public AnalyticsEvents {
 
   bool Ready() override { return init.load(); }
   void Initialize() override { init.store(false); }
-  void LogEvent(const std::string& eventName, const std::optional<AnalyticsParams>& parameters) override;
+  void LogEvent(const std::string& eventName,
+                const std::optional<AnalyticsParams>& parameters) override;
 
   std::atomic<bool> init{false};
   // Nominal time the dependency check takes, on the frame clock when headless.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/math/Vector.h"
-#include "game/core/ReportOnce.h"
 #include "game/core/Element.h"
+#include "game/core/ReportOnce.h"
 
 class BallModel;
 class BallView;

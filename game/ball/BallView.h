@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/core/ReportOnce.h"
 #include "game/core/Element.h"
+#include "game/core/ReportOnce.h"
 
 namespace engine {
 class RigidBody2D;

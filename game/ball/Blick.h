@@ -2,8 +2,8 @@
 
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector.h"
-#include "game/core/ReportOnce.h"
 #include "game/core/Element.h"
+#include "game/core/ReportOnce.h"
 
 // The tap glint of Infinity mode: a fixed set of glint objects used in turn.
 class BlickModel : public Model {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/core/ReportOnce.h"
 #include "game/core/Element.h"
+#include "game/core/ReportOnce.h"
 
 // Camera follow: climbs with the ball during a run, never down or sideways.
 class CameraModel : public Model {

@@ -18,27 +18,32 @@ void App::OnCreate() {
   engine::GameObject* camObj = eng.world().FindWithTag("MainCamera");
   engine::Camera* cam = camObj ? camObj->GetComponent<engine::Camera>() : nullptr;
   if (!cam) {
-    engine::Log::Error("App: no active object tagged \"MainCamera\" with a camera; the game cannot start");
+    engine::Log::Error(
+        "App: no active object tagged \"MainCamera\" with a camera; the game cannot start");
     return;
   }
   const engine::Input& input = eng.input();
-  screen = cam->ScreenToWorld({static_cast<float>(input.screenWidth()), static_cast<float>(input.screenHeight()), 0});
+  screen = cam->ScreenToWorld(
+      {static_cast<float>(input.screenWidth()), static_cast<float>(input.screenHeight()), 0});
 
   appModel = gameObject()->GetComponentInChildren<ApplicationModel>();
   if (!appModel) {
-    engine::Log::Error("App: no ApplicationModel below the root object \"" + gameObject()->name() + "\"");
+    engine::Log::Error("App: no ApplicationModel below the root object \"" + gameObject()->name() +
+                       "\"");
     return;
   }
   appModel->Initialize();
   appView = gameObject()->GetComponentInChildren<ApplicationView>();
   if (!appView) {
-    engine::Log::Error("App: no ApplicationView below the root object \"" + gameObject()->name() + "\"");
+    engine::Log::Error("App: no ApplicationView below the root object \"" + gameObject()->name() +
+                       "\"");
     return;
   }
   appView->Initialize();
   appController = gameObject()->GetComponentInChildren<ApplicationController>();
   if (!appController) {
-    engine::Log::Error("App: no ApplicationController below the root object \"" + gameObject()->name() + "\"");
+    engine::Log::Error("App: no ApplicationController below the root object \"" +
+                       gameObject()->name() + "\"");
     return;
   }
   appController->Initialize();
@@ -46,12 +51,14 @@ void App::OnCreate() {
   started_ = true;
 }
 
-void App::Notify(Enums::EventName eventName, engine::Object* target, const NotificationParams& paramsData) {
+void App::Notify(Enums::EventName eventName, engine::Object* target,
+                 const NotificationParams& paramsData) {
   auto& eng = engine::Engine::Get();
   if (eng.trace().enabled()) {
     auto* raiser = dynamic_cast<engine::Component*>(target);
-    eng.TraceEvent("broadcast", {{"name", Enums::Name(eventName)},
-                                 {"from", raiser ? std::string(raiser->TypeName()) : std::string()}});
+    eng.TraceEvent("broadcast",
+                   {{"name", Enums::Name(eventName)},
+                    {"from", raiser ? std::string(raiser->TypeName()) : std::string()}});
   }
   // The list is fixed for the whole broadcast: controllers that a handler
   // activates or creates do not join it, and deactivated ones stay in it.
@@ -72,7 +79,8 @@ void App::Notify(Enums::EventName eventName, engine::Object* target, const Notif
   }
 }
 
-void App::ChangeCurrentView(engine::GameObject* view, engine::GameObject* model, engine::GameObject* controller) {
+void App::ChangeCurrentView(engine::GameObject* view, engine::GameObject* model,
+                            engine::GameObject* controller) {
   if (currentView) currentView->SetActive(false);
   if (currentModel) currentModel->SetActive(false);
   if (currentController) currentController->SetActive(false);

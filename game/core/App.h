@@ -26,8 +26,10 @@ class App : public engine::Behaviour {
   engine::Handle<engine::GameObject> currentView, currentModel, currentController;
 
   // Broadcast: every controller on an active object, phase 1 for all, then 2, then 3.
-  void Notify(Enums::EventName eventName, engine::Object* target, const NotificationParams& paramsData);
-  void ChangeCurrentView(engine::GameObject* view, engine::GameObject* model, engine::GameObject* controller);
+  void Notify(Enums::EventName eventName, engine::Object* target,
+              const NotificationParams& paramsData);
+  void ChangeCurrentView(engine::GameObject* view, engine::GameObject* model,
+                         engine::GameObject* controller);
 
   // Whether start-up ran to its end (a missing camera or composite stops it).
   bool started() const { return started_; }

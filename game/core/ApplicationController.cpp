@@ -1,5 +1,6 @@
 #include "game/core/ApplicationController.h"
 
+#include "engine/anim/Animator.h"
 #include "game/ads/AdsPlugin.h"
 #include "game/audio/Audio.h"
 #include "game/ball/BallController.h"
@@ -17,7 +18,6 @@
 #include "game/screens/BallDestroy.h"
 #include "game/screens/Canvas.h"
 #include "game/screens/LevelComplete.h"
-#include "engine/anim/Animator.h"
 
 void ApplicationController::Initialize() {
   complete_ = FindAndInitialize(*this, saveController, "SaveController") &&
@@ -51,7 +51,8 @@ void ApplicationController::PlaceElectricity(std::int32_t minY, std::int32_t max
   view->electricity->transform().SetPosition({x, y, 0});
 }
 
-void ApplicationController::OnNotification(Enums::EventName eventName, engine::Object*, const NotificationParams&) {
+void ApplicationController::OnNotification(Enums::EventName eventName, engine::Object*,
+                                           const NotificationParams&) {
   ApplicationView* view = App()->appView;
   switch (eventName) {
     case Enums::EventName::EndGame:

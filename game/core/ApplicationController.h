@@ -35,7 +35,8 @@ class ApplicationController : public Controller {
 
   void Initialize() override;
   GAME_NO_INITIAL_NOTIFICATION
-  void OnNotification(Enums::EventName eventName, engine::Object* target, const NotificationParams& paramsData) override;
+  void OnNotification(Enums::EventName eventName, engine::Object* target,
+                      const NotificationParams& paramsData) override;
   GAME_NO_LATE_NOTIFICATION
   bool complete() const { return complete_; }
 
@@ -53,8 +54,8 @@ template <class T>
 bool FindAndInitialize(engine::Component& owner, T*& field, const char* what) {
   field = owner.gameObject()->GetComponentInChildren<T>();
   if (!field) {
-    engine::Log::Error(std::string(owner.TypeName()) + ": no " + what + " below \"" + owner.gameObject()->name() +
-                       "\"; the game cannot start");
+    engine::Log::Error(std::string(owner.TypeName()) + ": no " + what + " below \"" +
+                       owner.gameObject()->name() + "\"; the game cannot start");
     return false;
   }
   field->Initialize();

@@ -1,8 +1,8 @@
 #include "game/core/ApplicationModel.h"
 
 #include "game/audio/Audio.h"
-#include "game/ball/Blick.h"
 #include "game/ball/BallModel.h"
+#include "game/ball/Blick.h"
 #include "game/ball/Camera.h"
 #include "game/core/ApplicationController.h"
 #include "game/levels/CheckPoint.h"

@@ -45,7 +45,8 @@ class Controller : public Element {
 };
 
 // For controllers without a reaction in a phase.
-#define GAME_NO_INITIAL_NOTIFICATION                                                 \
-  void OnInitialNotification(Enums::EventName, engine::Object*, const NotificationParams&) override {}
-#define GAME_NO_LATE_NOTIFICATION                                                     \
+#define GAME_NO_INITIAL_NOTIFICATION                                                       \
+  void OnInitialNotification(Enums::EventName, engine::Object*, const NotificationParams&) \
+      override {}
+#define GAME_NO_LATE_NOTIFICATION \
   void OnLateNotification(Enums::EventName, engine::Object*, const NotificationParams&) override {}

@@ -5,13 +5,20 @@ namespace {
 int depth = 0;
 }  // namespace
 
-HandlerScope::HandlerScope() { ++depth; }
-HandlerScope::~HandlerScope() { --depth; }
-int HandlerDepth() { return depth; }
+HandlerScope::HandlerScope() {
+  ++depth;
+}
+HandlerScope::~HandlerScope() {
+  --depth;
+}
+int HandlerDepth() {
+  return depth;
+}
 
 void Deliver(engine::Component* from, Controller* to, int phase, Enums::EventName eventName) {
   if (!to) {
-    engine::Log::Error("cannot deliver " + Enums::Name(eventName) + ": the receiving controller is missing");
+    engine::Log::Error("cannot deliver " + Enums::Name(eventName) +
+                       ": the receiving controller is missing");
     return;
   }
   auto& eng = engine::Engine::Get();
@@ -24,8 +31,14 @@ void Deliver(engine::Component* from, Controller* to, int phase, Enums::EventNam
   static const NotificationParams kNoParams;
   HandlerScope scope;
   switch (phase) {
-    case 1: to->OnInitialNotification(eventName, from, kNoParams); break;
-    case 2: to->OnNotification(eventName, from, kNoParams); break;
-    default: to->OnLateNotification(eventName, from, kNoParams); break;
+    case 1:
+      to->OnInitialNotification(eventName, from, kNoParams);
+      break;
+    case 2:
+      to->OnNotification(eventName, from, kNoParams);
+      break;
+    default:
+      to->OnLateNotification(eventName, from, kNoParams);
+      break;
   }
 }

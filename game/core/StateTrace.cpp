@@ -19,8 +19,12 @@
 #include "game/screens/Menu.h"
 
 namespace {
-nlohmann::ordered_json Num(float v) { return engine::Trace::Number(v); }
-bool Shown(const engine::GameObject* o) { return o && o->activeInHierarchy(); }
+nlohmann::ordered_json Num(float v) {
+  return engine::Trace::Number(v);
+}
+bool Shown(const engine::GameObject* o) {
+  return o && o->activeInHierarchy();
+}
 }  // namespace
 
 nlohmann::ordered_json StateTrace::Snapshot() {
@@ -48,12 +52,14 @@ nlohmann::ordered_json StateTrace::Snapshot() {
   s["movementPending"] = m->levelModel->movementLets.size();
   CheckPointView* cp = v->checkPointView;
   s["checkpoint"] = cp->point ? Num(cp->point->transform().position().y) : nlohmann::ordered_json();
-  s["bestScoreMarker"] = cp->bestScore ? Num(cp->bestScore->transform().position().y) : nlohmann::ordered_json();
+  s["bestScoreMarker"] =
+      cp->bestScore ? Num(cp->bestScore->transform().position().y) : nlohmann::ordered_json();
   CanvasView* cv = v->canvasView;
   nlohmann::ordered_json screens = nlohmann::ordered_json::object();
   screens["menu"] = Shown(cv->menuView ? cv->menuView->gameObject() : nullptr);
   screens["hud"] = Shown(cv->gameUIView ? cv->gameUIView->gameObject() : nullptr);
-  screens["levelComplete"] = Shown(cv->levelCompleteView ? cv->levelCompleteView->gameObject() : nullptr);
+  screens["levelComplete"] =
+      Shown(cv->levelCompleteView ? cv->levelCompleteView->gameObject() : nullptr);
   screens["tryContinue"] = Shown(cv->gameUIView ? cv->gameUIView->tryContinue.get() : nullptr);
   screens["next"] = Shown(cv->levelCompleteView ? cv->levelCompleteView->next.get() : nullptr);
   s["screens"] = screens;

@@ -14,7 +14,8 @@ namespace Enums {
 // One table per enumeration: value to name and back. Resource names ("Prefabs/"
 // + kind, clip names) depend on it; a value without a name prints as its number.
 template <class E>
-struct EnumTable;  // specialised with: static constexpr std::array<std::pair<E, std::string_view>, N> entries
+struct EnumTable;  // specialised with: static constexpr std::array<std::pair<E, std::string_view>,
+                   // N> entries
 
 template <class E>
 std::string Name(E value) {
@@ -34,7 +35,8 @@ template <class E>
 const engine::EnumNames* SceneNames() {
   static const engine::EnumNames names = [] {
     engine::EnumNames t;
-    for (const auto& [v, n] : EnumTable<E>::entries) t.entries.emplace_back(static_cast<std::int32_t>(v), n);
+    for (const auto& [v, n] : EnumTable<E>::entries)
+      t.entries.emplace_back(static_cast<std::int32_t>(v), n);
     return t;
   }();
   return &names;
@@ -43,8 +45,8 @@ const engine::EnumNames* SceneNames() {
 }  // namespace Enums
 
 // Lets scene files spell the enumeration's values by name.
-#define GAME_ENUM_SCENE_NAMES(E)                   \
-  template <>                                      \
+#define GAME_ENUM_SCENE_NAMES(E)                             \
+  template <>                                                \
   inline const engine::EnumNames* engine::EnumNamesOf<E>() { \
-    return Enums::SceneNames<E>();                 \
+    return Enums::SceneNames<E>();                           \
   }

@@ -29,7 +29,8 @@ class SaveController : public Controller {
 
   void Initialize() override;
   GAME_NO_INITIAL_NOTIFICATION
-  void OnNotification(Enums::EventName eventName, engine::Object* target, const NotificationParams& paramsData) override;
+  void OnNotification(Enums::EventName eventName, engine::Object* target,
+                      const NotificationParams& paramsData) override;
   GAME_NO_LATE_NOTIFICATION
   void RewriteSave();
   // What game over would store, done at once (the game is closing during a death).

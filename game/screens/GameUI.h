@@ -45,7 +45,9 @@ class TimerContinue : public View {
  public:
   void Initialize() override;
   void StartOver();
-  void ListOperations(engine::OperationList& ops) override { ops.Add("StartOver", [this] { StartOver(); }); }
+  void ListOperations(engine::OperationList& ops) override {
+    ops.Add("StartOver", [this] { StartOver(); });
+  }
 };
 
 class GameUIController : public Controller {
@@ -56,10 +58,13 @@ class GameUIController : public Controller {
 
   void Initialize() override;
   GAME_NO_INITIAL_NOTIFICATION
-  void OnNotification(Enums::EventName eventName, engine::Object* target, const NotificationParams& paramsData) override;
+  void OnNotification(Enums::EventName eventName, engine::Object* target,
+                      const NotificationParams& paramsData) override;
   GAME_NO_LATE_NOTIFICATION
   void TryContinue();
-  void ListOperations(engine::OperationList& ops) override { ops.Add("TryContinue", [this] { TryContinue(); }); }
+  void ListOperations(engine::OperationList& ops) override {
+    ops.Add("TryContinue", [this] { TryContinue(); });
+  }
 
  protected:
   void OnUpdate() override;

@@ -23,11 +23,21 @@ std::string Quote(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char buf[8];
@@ -85,7 +95,9 @@ void Analytics::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus
   });
 }
 
-void Analytics::LogEvent(const std::string& name) { Append(name, nullptr); }
+void Analytics::LogEvent(const std::string& name) {
+  Append(name, nullptr);
+}
 
 void Analytics::LogEvent(const std::string& name, const std::vector<Parameter>& parameters) {
   Append(name, &parameters);

@@ -12,9 +12,9 @@ namespace {
 TEST(CommandLine, HelpAndVersion) {
   auto help = RunTapclimb({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* flag : {"--headless", "--dt", "--frames", "--seed", "--data-dir", "--content",
-                           "--scene", "--input", "--trace", "--size", "--screenshot", "--ads-fill",
-                           "--ads-latency"})
+  for (const char* flag :
+       {"--headless", "--dt", "--frames", "--seed", "--data-dir", "--content", "--scene", "--input",
+        "--trace", "--size", "--screenshot", "--ads-fill", "--ads-latency"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
   auto version = RunTapclimb({"--version"});
   EXPECT_EQ(version.exitCode, 0);

@@ -23,7 +23,8 @@ TEST(Solver, FindsTheCommittedReplayOfLevel1Again) {
   const auto r = testing_support::RunProgram(TAPCLIMB_SOLVE_BINARY,
                                              {"--level", "1", "--content", TAPCLIMB_CONTENT});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.err.find("level 2"), std::string::npos) << "the replay check ends at level 2: " << r.err;
+  EXPECT_NE(r.err.find("level 2"), std::string::npos)
+      << "the replay check ends at level 2: " << r.err;
   std::istringstream found(r.out);
   std::ifstream committed(std::string(TAPCLIMB_REPLAYS) + "/level01.input");
   ASSERT_TRUE(committed) << "missing committed replay";

@@ -130,14 +130,16 @@ TEST(InfinityFlow, ReplayBeatsTheStoredBestOnceAndSavesItAtGameOver) {
   const std::uint64_t frames = e2e::ReplayFrames(script);
   ASSERT_GT(frames, 0u);
   e2e::SeedSave(dir / "data", R"({"level":1,"bestScore":30})");
-  const e2e::Run run = e2e::RunGame(dir / "data", script, frames, {"--state-at", Frames(0, frames - 1)});
+  const e2e::Run run =
+      e2e::RunGame(dir / "data", script, frames, {"--state-at", Frames(0, frames - 1)});
   ASSERT_EQ(run.process.exitCode, 0) << run.process.err;
 
   int top = 0;
   double highestCheckpoint = 0;
   for (const auto& s : run.Kind("state")) {
     top = std::max(top, s["score"].get<int>());
-    if (s["checkpoint"].is_number()) highestCheckpoint = std::max(highestCheckpoint, s["checkpoint"].get<double>());
+    if (s["checkpoint"].is_number())
+      highestCheckpoint = std::max(highestCheckpoint, s["checkpoint"].get<double>());
   }
   EXPECT_GT(top, 200);
   // The checkpoint moves 40 above the score each time it passes 10, 60, 110, ...

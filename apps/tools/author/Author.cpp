@@ -114,8 +114,8 @@ bool Session::Open(const fs::path& content, std::string& error) {
     return false;
   }
   levelsFromFile_ = list.has_value();
-  levelSource_ = list ? converter_->LevelTextFile().string()
-                      : content.string() + "/Scenes/Authoring.json";
+  levelSource_ =
+      list ? converter_->LevelTextFile().string() : content.string() + "/Scenes/Authoring.json";
   if (list) converter_->levelJSON = std::move(*list);
   return true;
 }

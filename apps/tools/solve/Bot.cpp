@@ -100,7 +100,8 @@ BotReport RunBot(const SimulationSetup& setup, const BotOptions& options) {
     report.message = "the game runs threads of its own, so the planner cannot copy it";
     return report;
   }
-  run.KeepScript(false);  // every look-ahead forks; a growing script would count as the game's memory
+  run.KeepScript(
+      false);  // every look-ahead forks; a growing script would count as the game's memory
   PlanOptions planning;
   planning.search = options.search;
   planning.maxRetreats = options.maxRetreats;
@@ -142,10 +143,10 @@ BotReport RunBot(const SimulationSetup& setup, const BotOptions& options) {
         plan.clear();
         next = 0;
       } else if (planned && plan.size() - next < keep) {
-        Plan got = PlanAhead(run, endless, planning,
-                             std::vector<Act>(plan.begin() + static_cast<std::ptrdiff_t>(next),
-                                              plan.end()),
-                             length, stalled, ++key * 7919);
+        Plan got = PlanAhead(
+            run, endless, planning,
+            std::vector<Act>(plan.begin() + static_cast<std::ptrdiff_t>(next), plan.end()), length,
+            stalled, ++key * 7919);
         report.retreats += got.retreats;
         if (!got.ok) {
           if (got.broken) {
@@ -166,9 +167,9 @@ BotReport RunBot(const SimulationSetup& setup, const BotOptions& options) {
     }
     report.runScores.push_back(runScore);
     if (options.search.verbose)
-      std::fprintf(stderr, "run %d: score %d, %s (frame %llu, %d retreats so far)\n",
-                   report.runs, runScore, why,
-                   static_cast<unsigned long long>(run.sim().nextFrame()), report.retreats);
+      std::fprintf(stderr, "run %d: score %d, %s (frame %llu, %d retreats so far)\n", report.runs,
+                   runScore, why, static_cast<unsigned long long>(run.sim().nextFrame()),
+                   report.retreats);
     // The run ended (or time is up): the offer runs out and the menu comes back.
     if (!waitFor(menuReady, 3600, "PlayButton")) {
       if (run.sim().nextFrame() >= limit) break;

@@ -38,7 +38,8 @@ struct BotReport {
   int runs = 0;  // runs started
   int lost = 0;  // runs the planner found no way on for
   int retreats = 0;
-  int surprises = 0;  // runs that ended where the plan said the ball lives (never, if deterministic)
+  int surprises =
+      0;  // runs that ended where the plan said the ball lives (never, if deterministic)
   int bestScore = 0;
   std::vector<int> runScores;  // the highest score of each run, in order
   std::vector<Band> bands;

@@ -37,7 +37,9 @@ struct Attempt {
   }
 };
 
-bool Over(const Probe& p) { return p.dead || !p.playing; }
+bool Over(const Probe& p) {
+  return p.dead || !p.playing;
+}
 
 // Counts the acts since the score last rose.
 class StallCount {
@@ -146,8 +148,8 @@ Plan PlanAhead(Driver& run, const Goal& goal, const PlanOptions& options, std::v
       streak = 0;
     }
     ++streak;
-    const std::size_t back = std::min(
-        {at.acts.size(), std::size_t{6} << std::min(streak, 3), kFurthestRetreat});
+    const std::size_t back =
+        std::min({at.acts.size(), std::size_t{6} << std::min(streak, 3), kFurthestRetreat});
     decisions.assign(at.acts.begin(), at.acts.end() - static_cast<std::ptrdiff_t>(back));
     if (options.search.verbose)
       std::fprintf(stderr, "planner: dead end at %.1f, %zu acts ahead: back %zu\n", at.endY,

@@ -91,9 +91,10 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(report.frames),
                 static_cast<double>(report.frames) / 3600.0, seconds, report.runs,
                 report.bestScore);
-    std::printf("planning: %d retreats, %d runs with no way on found, %d runs that ended against "
-                "the plan\n",
-                report.retreats, report.lost, report.surprises);
+    std::printf(
+        "planning: %d retreats, %d runs with no way on found, %d runs that ended against "
+        "the plan\n",
+        report.retreats, report.lost, report.surprises);
     std::printf("%-10s %8s %11s %11s %8s %11s %9s\n", "height", "frames", "median_us", "p99_us",
                 "objects", "components", "rss_MiB");
     for (const auto& b : report.bands) {

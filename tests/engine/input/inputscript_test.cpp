@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/input/InputScript.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -9,10 +9,11 @@ using Kind = engine::InputEvent::Kind;
 TEST(InputScripts, ParsesEveryEventKindAndIgnoresCommentsAndBlankLines) {
   engine::InputScript s;
   std::string error;
-  ASSERT_TRUE(engine::InputScript::Parse("# a climb\n\n0 click PlayButton\n5 tap-left  # first\n"
-                                         "5 key Escape\n9 tap-right\n12 press 10 20\n12 key Escape\n"
-                                         "13 key Left\n",
-                                         "x.input", s, error))
+  ASSERT_TRUE(
+      engine::InputScript::Parse("# a climb\n\n0 click PlayButton\n5 tap-left  # first\n"
+                                 "5 key Escape\n9 tap-right\n12 press 10 20\n12 key Escape\n"
+                                 "13 key Left\n",
+                                 "x.input", s, error))
       << error;
   ASSERT_EQ(s.events().size(), 7u);
   EXPECT_EQ(s.events()[0].kind, Kind::Click);

@@ -1,8 +1,8 @@
+#include "engine/platform/MainThreadQueue.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
-
-#include "engine/platform/MainThreadQueue.h"
 
 namespace {
 

@@ -43,7 +43,8 @@ TEST(Preferences, UnreadableFilesAreKeptAsideNeverOverwrittenAndTheStoreStartsEm
     engine::PreferenceStore store;
     store.Open(dir.path());
     EXPECT_FALSE(store.HasKey("Save")) << text;
-    EXPECT_EQ(ReadFile(dir / "prefs.json.corrupt"), "an earlier corrupt file") << "never overwritten";
+    EXPECT_EQ(ReadFile(dir / "prefs.json.corrupt"), "an earlier corrupt file")
+        << "never overwritten";
     EXPECT_EQ(ReadFile(dir / "prefs.json.corrupt.1"), text) << "kept aside under a new name";
     EXPECT_FALSE(fs::exists(dir / "prefs.json"));
     EXPECT_TRUE(store.SetString("k", "v"));

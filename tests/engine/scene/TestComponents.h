@@ -34,10 +34,13 @@ class Recorder : public engine::Behaviour {
   void OnCreate() override { Journal().push_back(label + ":create"); }
   void OnStart() override { Journal().push_back(label + ":start"); }
   void OnUpdate() override {
-    Journal().push_back(label + ":update@" + std::to_string(engine::Engine::Get().time().frameCount));
+    Journal().push_back(label + ":update@" +
+                        std::to_string(engine::Engine::Get().time().frameCount));
   }
 };
 
-inline void RegisterTestComponents(engine::ComponentRegistry& r) { r.Register<Recorder>(); }
+inline void RegisterTestComponents(engine::ComponentRegistry& r) {
+  r.Register<Recorder>();
+}
 
 }  // namespace test_components

@@ -37,13 +37,19 @@ TEST(JsonRecords, KeysComeInFieldOrderCompactly) {
   Outer o;
   o.level = 3;
   o.items.push_back({{1, 2.5f, 0}, {1, 0, 0, 1}, 4});
-  EXPECT_EQ(engine::ToJsonText(o),
-            R"({"level":3,"bestScore":0,"ratio":0.1,"name":"a\"b","items":[{"pos":{"x":1,"y":2.5,"z":0},)"
-            R"("color":{"r":1,"g":0,"b":0,"a":1},"index":4}]})");
+  EXPECT_EQ(
+      engine::ToJsonText(o),
+      R"({"level":3,"bestScore":0,"ratio":0.1,"name":"a\"b","items":[{"pos":{"x":1,"y":2.5,"z":0},)"
+      R"("color":{"r":1,"g":0,"b":0,"a":1},"index":4}]})");
 }
 
 TEST(JsonRecords, FloatsRoundTripExactly) {
-  const float samples[] = {0.1f, 1.0f / 3.0f, 12345.678f, -0.000123f, 1e-30f, 3.4e38f,
+  const float samples[] = {0.1f,
+                           1.0f / 3.0f,
+                           12345.678f,
+                           -0.000123f,
+                           1e-30f,
+                           3.4e38f,
                            std::numeric_limits<float>::denorm_min()};
   for (float f : samples) {
     Outer o;
@@ -80,7 +86,8 @@ TEST(JsonRecords, InvalidTextsAreRejectedWithTheReason) {
       {"not json", "not valid JSON"},
       {"[1,2]", "not a JSON object"},
       {R"({"bestScore":0,"ratio":0.1,"name":"","items":[]})", "field level: missing"},
-      {R"({"level":"1","bestScore":0,"ratio":0.1,"name":"","items":[]})", "field level: is a string"},
+      {R"({"level":"1","bestScore":0,"ratio":0.1,"name":"","items":[]})",
+       "field level: is a string"},
       {R"({"level":1.5,"bestScore":0,"ratio":0.1,"name":"","items":[]})", "expected an integer"},
       {R"({"level":1,"bestScore":0,"ratio":0.1,"name":"","items":[{"pos":{"x":1},"color":[1,1,1],"index":0}]})",
        "items[0].pos"},

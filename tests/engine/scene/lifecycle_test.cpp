@@ -39,8 +39,9 @@ TEST_F(Lifecycle, CreationThenFirstFrameThenPerFrameInCreationOrder) {
   Make("b");
   EXPECT_EQ(Journal(), (std::vector<std::string>{"a:create", "b:create"}));
   h.Frames(2);
-  EXPECT_EQ(Journal(), (std::vector<std::string>{"a:create", "b:create", "a:start", "b:start", "a:update@0",
-                                                 "b:update@0", "a:update@1", "b:update@1"}));
+  EXPECT_EQ(Journal(),
+            (std::vector<std::string>{"a:create", "b:create", "a:start", "b:start", "a:update@0",
+                                      "b:update@0", "a:update@1", "b:update@1"}));
 }
 
 class Spawner : public engine::Behaviour {
@@ -96,7 +97,8 @@ TEST_F(Lifecycle, LookupsSeeActiveObjectsOnlyButChildPathsSeeInactiveOnes) {
   EXPECT_EQ(root->GetComponentInChildren<Recorder>(), nullptr);
   EXPECT_EQ(root->FindChild("Hidden"), hidden);
   EXPECT_EQ(root->FindPath("Hidden/Deep"), deep);
-  EXPECT_EQ(deep->GetComponent<Recorder>() != nullptr, true) << "an object's own components are always reachable";
+  EXPECT_EQ(deep->GetComponent<Recorder>() != nullptr, true)
+      << "an object's own components are always reachable";
 
   hidden->SetActive(true);
   EXPECT_EQ(w.Find("Deep"), deep);
@@ -157,7 +159,8 @@ TEST_F(Lifecycle, ReparentingKeepsWorldPlacement) {
   a->transform().SetPosition({0, 0, 0});
   EXPECT_NEAR(b->transform().position().x, 2, 1e-5) << "children move with their parent";
   b->SetParent(nullptr, false);
-  EXPECT_NEAR(b->transform().position().x, 0.5, 1e-5) << "keepWorld=false keeps the local placement";
+  EXPECT_NEAR(b->transform().position().x, 0.5, 1e-5)
+      << "keepWorld=false keeps the local placement";
 }
 
 }  // namespace

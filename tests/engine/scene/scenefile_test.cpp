@@ -24,7 +24,9 @@ TEST_F(SceneFiles, BuildsObjectsFieldsReferencesAndTemplates) {
                          "peer": "Root/C", "numbers": [4, 5]}]},
         {"name": "B", "active": false},
         {"template": "Prefabs/Thing", "name": "C", "components": [{"type": "Recorder", "count": 8}]}
-      ]}]})", &error)) << error;
+      ]}]})",
+                          &error))
+      << error;
   engine::World& w = h.world();
   engine::GameObject* a = w.Find("A");
   ASSERT_NE(a, nullptr);
@@ -52,7 +54,9 @@ struct BadCase {
   std::vector<std::string> expected;  // fragments of the message
 };
 
-void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BadSceneFiles : public SceneFiles, public ::testing::WithParamInterface<BadCase> {};
 
@@ -62,49 +66,71 @@ TEST_P(BadSceneFiles, ReportFileAndPlace) {
   EXPECT_FALSE(h.LoadScene("Bad", GetParam().json, &error));
   EXPECT_NE(error.find("Bad.json"), std::string::npos) << error;
   for (const auto& fragment : GetParam().expected)
-    EXPECT_NE(error.find(fragment), std::string::npos) << "missing \"" << fragment << "\" in: " << error;
+    EXPECT_NE(error.find(fragment), std::string::npos)
+        << "missing \"" << fragment << "\" in: " << error;
   EXPECT_TRUE(h.world().scenes().empty()) << "a failed load adds nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadSceneFiles,
     ::testing::Values(
-        BadCase{"MalformedJson", R"({"objects": [ {"name": "A",, } ]})", {"malformed JSON", "byte"}},
-        BadCase{"UnknownType", R"({"objects": [{"name": "A", "components": [{"type": "Frobnicator"}]}]})",
+        BadCase{
+            "MalformedJson", R"({"objects": [ {"name": "A",, } ]})", {"malformed JSON", "byte"}},
+        BadCase{"UnknownType",
+                R"({"objects": [{"name": "A", "components": [{"type": "Frobnicator"}]}]})",
                 {"objects[0] \"A\"", "unknown component type \"Frobnicator\""}},
-        BadCase{"UnknownField",
-                R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "colour": 1}]}]})",
-                {"(Recorder)", "colour", "no such field"}},
-        BadCase{"WrongFieldType",
-                R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "count": "three"}]}]})",
-                {"field count", "expected an integer"}},
-        BadCase{"WrongListElement",
-                R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "numbers": [1, "x"]}]}]})",
-                {"numbers[1]", "expected an integer"}},
-        BadCase{"UnresolvedReference",
-                R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "target": "A/Nowhere"}]}]})",
-                {"field target", "\"A/Nowhere\" resolves to nothing"}},
-        BadCase{"ReferenceToWrongComponent",
-                R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "peer": "B"}]}, {"name": "B"}]})",
-                {"field peer", "has no Recorder component"}},
-        BadCase{"MissingTemplate", R"({"objects": [{"template": "Prefabs/Missing", "name": "X"}]})",
+        BadCase{
+            "UnknownField",
+            R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "colour": 1}]}]})",
+            {"(Recorder)", "colour", "no such field"}},
+        BadCase{
+            "WrongFieldType",
+            R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "count": "three"}]}]})",
+            {"field count", "expected an integer"}},
+        BadCase{
+            "WrongListElement",
+            R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "numbers": [1, "x"]}]}]})",
+            {"numbers[1]", "expected an integer"}},
+        BadCase{
+            "UnresolvedReference",
+            R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "target": "A/Nowhere"}]}]})",
+            {"field target", "\"A/Nowhere\" resolves to nothing"}},
+        BadCase{
+            "ReferenceToWrongComponent",
+            R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "peer": "B"}]}, {"name": "B"}]})",
+            {"field peer", "has no Recorder component"}},
+        BadCase{"MissingTemplate",
+                R"({"objects": [{"template": "Prefabs/Missing", "name": "X"}]})",
                 {"objects[0] \"X\"", "missing resource \"Prefabs/Missing\""}},
-        BadCase{"BrokenTemplate", R"({"objects": [{"template": "Prefabs/Broken", "name": "X"}]})",
+        BadCase{"BrokenTemplate",
+                R"({"objects": [{"template": "Prefabs/Broken", "name": "X"}]})",
                 {"Broken.json", "unknown component type \"Nope\""}},
-        BadCase{"BadVector", R"({"objects": [{"name": "A", "position": [1]}]})", {"position", "array of 2 to 3"}},
-        BadCase{"UnknownNodeKey", R"({"objects": [{"name": "A", "colour": 3}]})", {"unknown member \"colour\""}},
+        BadCase{"BadVector",
+                R"({"objects": [{"name": "A", "position": [1]}]})",
+                {"position", "array of 2 to 3"}},
+        BadCase{"UnknownNodeKey",
+                R"({"objects": [{"name": "A", "colour": 3}]})",
+                {"unknown member \"colour\""}},
         BadCase{"NoName", R"({"objects": [{"tag": "X"}]})", {"objects[0]", "needs a \"name\""}},
-        BadCase{"Truncated", R"({"objects": [{"name": "A", "components": [{"type": "Reco)",
+        BadCase{"Truncated",
+                R"({"objects": [{"name": "A", "components": [{"type": "Reco)",
                 {"malformed JSON", "byte"}},
-        BadCase{"ObjectsNotAList", R"({"objects": {"name": "A"}})", {"\"objects\" must be an array"}},
-        BadCase{"NameNotText", R"({"objects": [{"name": 5}]})", {"objects[0]", "\"name\" must be a string"}},
-        BadCase{"ActiveNotBoolean", R"({"objects": [{"name": "A", "active": "yes"}]})",
+        BadCase{
+            "ObjectsNotAList", R"({"objects": {"name": "A"}})", {"\"objects\" must be an array"}},
+        BadCase{"NameNotText",
+                R"({"objects": [{"name": 5}]})",
+                {"objects[0]", "\"name\" must be a string"}},
+        BadCase{"ActiveNotBoolean",
+                R"({"objects": [{"name": "A", "active": "yes"}]})",
                 {"\"active\" must be a boolean"}},
-        BadCase{"ChildrenNotAList", R"({"objects": [{"name": "A", "children": {}}]})",
+        BadCase{"ChildrenNotAList",
+                R"({"objects": [{"name": "A", "children": {}}]})",
                 {"\"children\" must be an array"}},
-        BadCase{"ScaleBeyondFloatRange", R"({"objects": [{"name": "A", "scale": 1e39}]})",
+        BadCase{"ScaleBeyondFloatRange",
+                R"({"objects": [{"name": "A", "scale": 1e39}]})",
                 {"objects[0] \"A\"", "scale", "out of range"}},
-        BadCase{"RotationBeyondFloatRange", R"({"objects": [{"name": "A", "rotation": -1e300}]})",
+        BadCase{"RotationBeyondFloatRange",
+                R"({"objects": [{"name": "A", "rotation": -1e300}]})",
                 {"rotation", "out of range"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -123,7 +149,8 @@ TEST_F(SceneFiles, BadTemplateFilesNameTheFileAndTheProblem) {
        "\"components\" must be an array"},
       {"ComponentWithoutType", R"({"name": "T", "components": [{"label": "x"}]})",
        "needs a \"type\""},
-      {"FieldOfTheWrongType", R"({"name": "T", "components": [{"type": "Recorder", "speed": "x"}]})",
+      {"FieldOfTheWrongType",
+       R"({"name": "T", "components": [{"type": "Recorder", "speed": "x"}]})",
        "field speed: is a string, expected a number"},
   };
   for (const Case& c : cases) {
@@ -155,7 +182,8 @@ TEST_F(SceneFiles, ResourcePathsCannotLeaveTheContentFolder) {
 
 TEST_F(SceneFiles, LoadingAFolderReturnsItsEntriesSortedByName) {
   for (const char* n : {"Zeta", "Alpha", "Mid"})
-    h.AddContent(std::string("Prefabs/Set/") + n + ".json", std::string(R"({"name": ")") + n + "\"}");
+    h.AddContent(std::string("Prefabs/Set/") + n + ".json",
+                 std::string(R"({"name": ")") + n + "\"}");
   h.AddContent("Prefabs/Set/readme.txt", "not a template");
   auto all = h.engine->resources().LoadAll<engine::Template>("Prefabs\\Set\\");
   ASSERT_EQ(all.size(), 3u);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/time/Random.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -40,7 +40,8 @@ TEST(RandomSource, SameSeedSameStreamAndDerivedStreamsAreIndependent) {
   engine::Random f(1);
   EXPECT_FLOAT_EQ(f.Range(0.0f, 1.0f), 0.56228608f);
   EXPECT_FLOAT_EQ(f.Range(5.0f, 29.0f), 16.713997f);
-  engine::Random d1 = engine::Random::Derived(1, "ads"), d2 = engine::Random::Derived(1, "analytics");
+  engine::Random d1 = engine::Random::Derived(1, "ads"),
+                 d2 = engine::Random::Derived(1, "analytics");
   EXPECT_NE(d1.NextU32(), d2.NextU32());
 }
 

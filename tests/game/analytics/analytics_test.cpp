@@ -1,8 +1,9 @@
+#include "game/analytics/Analytics.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "game/analytics/Analytics.h"
 #include "tests/support/TestSupport.h"
 
 using testing_support::ReadLines;
@@ -60,7 +61,8 @@ TEST_F(Hub, InitialisesBackEndsInOrderAndForwardsOnlyToReadyOnes) {
   auto* hub = MakeHub({a, b, c});
   EXPECT_EQ(AnalyticsController::Instance, hub);
   hub->LogEvent("try_continue");
-  EXPECT_EQ(journal, (std::vector<std::string>{"a:init", "b:init", "c:init", "a:try_continue", "c:try_continue"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:init", "b:init", "c:init", "a:try_continue",
+                                               "c:try_continue"}));
   journal.clear();
   a->ready = c->ready = false;
   hub->LogEvent("lost");  // nobody ready: dropped without a word
@@ -72,7 +74,8 @@ TEST_F(Hub, AHubCreatedLateLogsThePassedMilestonesAtOnce) {
   auto* a = MakeBackEnd("a", true);
   h->Frames(720);
   MakeHub({a});
-  EXPECT_EQ(journal, (std::vector<std::string>{"a:init", "a:game_session_duration_5", "a:game_session_duration_10"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:init", "a:game_session_duration_5",
+                                               "a:game_session_duration_10"}));
   h->Frames(180);  // frames 720 to 899: the 15-minute mark is frame 900
   EXPECT_EQ(journal.size(), 3u);
   h->Frames(1);
@@ -92,7 +95,8 @@ struct Firebase : Hub {
   }
   std::vector<nlohmann::json> Events() {
     std::vector<nlohmann::json> out;
-    for (const auto& line : ReadLines(h->data / "analytics.jsonl")) out.push_back(nlohmann::json::parse(line));
+    for (const auto& line : ReadLines(h->data / "analytics.jsonl"))
+      out.push_back(nlohmann::json::parse(line));
     return out;
   }
 };
@@ -102,7 +106,7 @@ TEST_F(Firebase, BecomesReadyWhenTheCheckCompletesAndSendsStringParameters) {
   h->Frames(1);
   EXPECT_FALSE(backEnd->Ready());
   hub->LogEvent("early");  // lost while the check runs
-  h->Frames(12);  // due 0.2 s after the first frame
+  h->Frames(12);           // due 0.2 s after the first frame
   EXPECT_TRUE(backEnd->Ready());
   hub->LogEvent("lvl_complete", AnalyticsParams{{"level", 3}});
   hub->LogEvent("try_continue");
@@ -112,7 +116,8 @@ TEST_F(Firebase, BecomesReadyWhenTheCheckCompletesAndSendsStringParameters) {
   EXPECT_EQ(events[0]["params"]["level"], "3") << "every parameter is sent as text";
   EXPECT_TRUE(events[0]["time"].is_number());
   EXPECT_EQ(events[1]["name"], "try_continue");
-  EXPECT_FALSE(events[1].contains("params")) << "an event without parameters uses the name-only call";
+  EXPECT_FALSE(events[1].contains("params"))
+      << "an event without parameters uses the name-only call";
 }
 
 TEST_F(Firebase, AFailedCheckLogsTheStatusAndNeverBecomesReady) {
@@ -123,7 +128,8 @@ TEST_F(Firebase, AFailedCheckLogsTheStatusAndNeverBecomesReady) {
   hub->LogEvent("best_score", AnalyticsParams{{"points", 40}});
   EXPECT_TRUE(Events().empty());
   const std::string log = testing_support::ReadFile(h->data / "tapclimb.log");
-  EXPECT_NE(log.find("error: Could not resolve all Firebase dependencies: unavailable-missing"), std::string::npos)
+  EXPECT_NE(log.find("error: Could not resolve all Firebase dependencies: unavailable-missing"),
+            std::string::npos)
       << log;
 }
 

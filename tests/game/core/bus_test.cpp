@@ -24,7 +24,9 @@ class Probe : public Controller {
     if (onFirstPhase) onFirstPhase();
   }
   void OnNotification(EventName, engine::Object*, const NotificationParams&) override { Note(2); }
-  void OnLateNotification(EventName, engine::Object*, const NotificationParams&) override { Note(3); }
+  void OnLateNotification(EventName, engine::Object*, const NotificationParams&) override {
+    Note(3);
+  }
 
  private:
   void Note(int phase) {
@@ -104,11 +106,13 @@ TEST_F(Bus, DeliveriesAreTracedWithTheirHandlerDepth) {
   std::vector<std::string> seen;
   for (const auto& line : testing_support::ReadLines(dir / "trace.jsonl")) {
     auto j = nlohmann::json::parse(line);
-    if (j["ev"] == "broadcast") seen.push_back("broadcast " + j["name"].get<std::string>() + " from " +
-                                               j["from"].get<std::string>());
+    if (j["ev"] == "broadcast")
+      seen.push_back("broadcast " + j["name"].get<std::string>() + " from " +
+                     j["from"].get<std::string>());
     if (j["ev"] == "deliver")
-      seen.push_back("deliver " + j["name"].get<std::string>() + " to " + j["to"].get<std::string>() + " from " +
-                     j["from"].get<std::string>() + " phase " + std::to_string(j["phase"].get<int>()) + " depth " +
+      seen.push_back("deliver " + j["name"].get<std::string>() + " to " +
+                     j["to"].get<std::string>() + " from " + j["from"].get<std::string>() +
+                     " phase " + std::to_string(j["phase"].get<int>()) + " depth " +
                      std::to_string(j["depth"].get<int>()));
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"broadcast TapRight from App",

@@ -14,8 +14,12 @@ namespace {
 using Enums::EventName;
 using game_testing::GameFixture;
 
-float Y(engine::GameObject* o) { return o->transform().position().y; }
-float X(engine::GameObject* o) { return o->transform().position().x; }
+float Y(engine::GameObject* o) {
+  return o->transform().position().y;
+}
+float X(engine::GameObject* o) {
+  return o->transform().position().x;
+}
 
 TEST(Composites, StartUpFindsEveryChildAndRegistersTheRoot) {
   GameFixture fx;
@@ -117,9 +121,15 @@ TEST(Composites, AMissingCameraOrCompositeIsReportedByName) {
     std::function<void(nlohmann::ordered_json&)> edit;
     const char* message;
   } cases[] = {
-      {"camera", [](nlohmann::ordered_json& s) { (*game_testing::SceneNode(s, "App/Views/MainCamera"))["tag"] = "Untagged"; },
+      {"camera",
+       [](nlohmann::ordered_json& s) {
+         (*game_testing::SceneNode(s, "App/Views/MainCamera"))["tag"] = "Untagged";
+       },
        "no active object tagged \"MainCamera\""},
-      {"controllers", [](nlohmann::ordered_json& s) { (*game_testing::SceneNode(s, "App/Controllers"))["active"] = false; },
+      {"controllers",
+       [](nlohmann::ordered_json& s) {
+         (*game_testing::SceneNode(s, "App/Controllers"))["active"] = false;
+       },
        "no ApplicationController below"},
   };
   for (const auto& c : cases) {
