@@ -1,6 +1,5 @@
 #include "apps/tapclimb/Application.h"
 
-#include <charconv>
 #include <iostream>
 
 #include "apps/tapclimb/AttractMode.h"
@@ -9,6 +8,7 @@
 #include "engine/Backends.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Window.h"
+#include "engine/text/NumberText.h"
 #ifdef TAPCLIMB_WITH_GAME
 #include "game/GameContentCheck.h"
 #include "game/GameSetup.h"
@@ -37,12 +37,7 @@ bool MakeEngineConfig(const Options& options, engine::EngineConfig& config, std:
   config.height = options.height;
   config.screenshots = options.screenshots;
   if (!options.analyticsDeps.empty()) config.settings["analytics-deps"] = options.analyticsDeps;
-  // Shortest text that reads back as the same number.
-  auto number = [](double v) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-  };
+  auto number = [](double v) { return engine::ShortestText(v); };
   if (options.adsFill) config.settings["ads-fill"] = number(*options.adsFill);
   if (options.adsLatency) config.settings["ads-latency"] = number(*options.adsLatency);
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/text/NumberText.h"
 #include "sdk/analytics/Analytics.h"
 
 namespace tapclimb {
@@ -20,13 +21,7 @@ bool ParseU64(const std::string& s, std::uint64_t& out) {
 }
 
 bool ParseDouble(const std::string& s, double& out) {
-  try {
-    std::size_t used = 0;
-    out = std::stod(s, &used);
-    return used == s.size() && std::isfinite(out);
-  } catch (...) {
-    return false;
-  }
+  return engine::ParseNumber(s, out);
 }
 
 }  // namespace

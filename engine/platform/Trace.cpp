@@ -1,6 +1,6 @@
 #include "engine/platform/Trace.h"
 
-#include <charconv>
+#include "engine/text/NumberText.h"
 
 namespace engine {
 
@@ -24,9 +24,10 @@ void Trace::Write(std::string_view kind, const TraceFields& fields, std::uint64_
 }
 
 nlohmann::ordered_json Trace::Number(float v) {
-  char buf[32];
-  auto res = std::to_chars(buf, buf + sizeof buf, v);
-  return std::stod(std::string(buf, res.ptr));
+  // The float's shortest text, held as the double that reads as that text.
+  double d = 0;
+  ParseNumber(ShortestText(v), d);
+  return d;
 }
 
 }  // namespace engine

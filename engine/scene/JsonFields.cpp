@@ -1,10 +1,10 @@
 #include "engine/scene/JsonFields.h"
 
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 
 #include "engine/scene/GameObject.h"
+#include "engine/text/NumberText.h"
 
 namespace engine {
 
@@ -408,9 +408,7 @@ void JsonRecordWriter::Key(std::string_view name) {
 
 void JsonRecordWriter::Number(float v) {
   if (!std::isfinite(v)) v = 0;  // JSON has no NaN or infinity
-  char buf[32];
-  auto res = std::to_chars(buf, buf + sizeof buf, v);
-  out_.append(buf, res.ptr);
+  AppendShortestText(out_, v);
 }
 
 void JsonRecordWriter::Bool(std::string_view name, bool& v) {

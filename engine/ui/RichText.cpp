@@ -1,10 +1,11 @@
 #include "engine/ui/RichText.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <optional>
+
+#include "engine/text/NumberText.h"
 
 namespace engine {
 
@@ -42,9 +43,7 @@ std::optional<Color> ParseHexColor(std::string_view s) {
 
 std::optional<float> ParseSize(std::string_view s) {
   float v = 0;
-  const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v) || v <= 0)
-    return std::nullopt;
+  if (!ParseNumber(s, v) || v <= 0) return std::nullopt;
   return v;
 }
 

@@ -1,14 +1,11 @@
 #include "game/screens/Start.h"
 
-#include <charconv>
-
 #include "engine/Engine.h"
 #include "engine/scene/Operations.h"
+#include "engine/text/NumberText.h"
 
 std::string GoToMainScene::FormatProgress(float progress) {
-  char buf[32];
-  const auto res = std::to_chars(buf, buf + sizeof buf, progress);
-  return std::string(buf, res.ptr);
+  return engine::ShortestText(progress);
 }
 
 void GoToMainScene::OnStart() {

@@ -11,6 +11,7 @@
 #include "engine/assets/Template.h"
 #include "engine/platform/Paths.h"
 #include "engine/scene/Scene.h"
+#include "engine/text/NumberText.h"
 #include "game/GameComponents.h"
 #include "game/GameSetup.h"
 #include "game/enums/LetType.h"
@@ -71,8 +72,9 @@ std::optional<engine::Color> ParseColour(const std::string& text) {
     const char* first = text.data() + at;
     const char* last = text.data() + end;
     while (first < last && *first == ' ') ++first;
-    auto r = std::from_chars(first, last, ch[count]);
-    if (r.ec != std::errc() || r.ptr != last || !(ch[count] >= 0 && ch[count] <= 1))
+    if (!engine::ParseNumber(std::string_view(first, static_cast<std::size_t>(last - first)),
+                             ch[count]) ||
+        !(ch[count] >= 0 && ch[count] <= 1))
       return std::nullopt;
     ++count;
     if (end == text.size()) break;

@@ -1,10 +1,11 @@
 #include "game/ads/admob/AdsSettings.h"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "engine/text/NumberText.h"
 
 namespace AdsPlugin::AdMobAds {
 
@@ -19,9 +20,7 @@ bool Fill(const nlohmann::json& v, double& out) {
 }
 
 bool ParseNumber(const std::string& s, double& out) {
-  const char* end = s.data() + s.size();
-  auto r = std::from_chars(s.data(), end, out);
-  return !s.empty() && r.ec == std::errc() && r.ptr == end && std::isfinite(out);
+  return engine::ParseNumber(s, out);
 }
 
 }  // namespace
