@@ -1,5 +1,7 @@
 #include "apps/tapclimb/CommandLine.h"
 
+#include <fmt/format.h>
+
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
@@ -11,17 +13,74 @@ namespace tapclimb {
 
 namespace {
 
-std::string Bad(const std::string& flag, const std::string& value, const std::string& why) {
-  return flag + ": bad value \"" + value + "\": " + why;
+// Validators see the raw text of one value and either refuse it with a message
+// that names the value (CLI11 puts the flag in front) or rewrite it to a text
+// that CLI11's own conversion reads back exactly.
+std::string Bad(const std::string& value, const std::string& why) {
+  return "bad value \"" + value + "\": " + why;
 }
 
-bool ParseU64(const std::string& s, std::uint64_t& out) {
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+bool ParseWhole(const std::string& s, std::uint64_t& out) {
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
   return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-bool ParseDouble(const std::string& s, double& out) {
-  return engine::ParseNumber(s, out);
+// Plain decimal digits only: CLI11 itself would take "0x10", octal and "-3".
+CLI::Validator Whole(std::string why, std::uint64_t min = 0,
+                     std::uint64_t max = std::numeric_limits<std::uint64_t>::max()) {
+  return CLI::Validator(
+      [=](std::string& s) {
+        std::uint64_t v = 0;
+        if (!ParseWhole(s, v) || v < min || v > max) return Bad(s, why);
+        s = std::to_string(v);
+        return std::string();
+      },
+      "");
+}
+
+// A decimal number in [min, max] (above min only, when minOpen). The text
+// becomes the parsed value's hexadecimal form, which CLI11's conversion reads
+// without a second rounding.
+CLI::Validator Number(std::string why, double min, double max, bool minOpen = false) {
+  return CLI::Validator(
+      [=](std::string& s) {
+        double v = 0;
+        if (!engine::ParseNumber(s, v) || v < min || v > max || (minOpen && v == min))
+          return Bad(s, why);
+        s = fmt::format("{:a}", v);
+        return std::string();
+      },
+      "");
+}
+
+CLI::Validator Check(std::function<bool(const std::string&)> ok, std::string why) {
+  return CLI::Validator([=](std::string& s) { return ok(s) ? std::string() : Bad(s, why); }, "");
+}
+
+bool ParseSize(const std::string& s, int& width, int& height) {
+  const auto x = s.find('x');
+  std::uint64_t w = 0, h = 0;
+  if (x == std::string::npos || !ParseWhole(s.substr(0, x), w) || !ParseWhole(s.substr(x + 1), h) ||
+      w < 16 || h < 16 || w > 8192 || h > 8192)
+    return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
+bool ParseScreenshot(const std::string& s, engine::Screenshot& out) {
+  const auto colon = s.find(':');
+  std::uint64_t f = 0;
+  if (colon == std::string::npos || !ParseWhole(s.substr(0, colon), f) || colon + 1 >= s.size())
+    return false;
+  out = {f, s.substr(colon + 1)};
+  return true;
+}
+
+std::string StatusList() {
+  std::string names;
+  for (const auto& n : sdk::analytics::StatusNames()) names += (names.empty() ? "" : ", ") + n;
+  return names;
 }
 
 }  // namespace
@@ -29,29 +88,65 @@ bool ParseDouble(const std::string& s, double& out) {
 ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out) {
   CLI::App app{"tapclimb: climb through columns of obstacles, one tap at a time", "tapclimb"};
   app.set_version_flag("--version", std::string("tapclimb ") + TAPCLIMB_VERSION);
-  std::string dt, frames, seed, size;
+  app.get_formatter()->column_width(34);
+  double dt = 0, adsFill = 0, adsLatency = 0;
+  std::uint64_t frames = 0, seed = 0;
+  std::string size;
   std::vector<std::string> shots;
-  std::string stateAt;
+  std::vector<std::uint64_t> stateAt;
+
   app.add_flag("--headless", out.headless, "No window, no audio device, fixed frame time");
-  app.add_option("--dt", dt, "Fixed frame time in seconds (headless default 1/60)");
-  app.add_option("--frames", frames, "Run N frames (0 to N-1), then exit 0");
-  app.add_option("--seed", seed, "Random seed (headless default 1)");
-  app.add_option("--data-dir", out.dataDir, "Where prefs.json and the logs live");
-  app.add_option("--content", out.content, "Content root");
-  app.add_option("--scene", out.scene, "The first scene (default Start, the loading scene)");
-  app.add_option("--input", out.input, "Input script, one event per line");
-  app.add_option("--trace", out.trace, "Trace file, one JSON object per line");
-  app.add_option("--size", size, "Window or offscreen size WxH (default 540x960)");
-  app.add_option("--screenshot", shots, "Write frame FRAME as a PNG: FRAME:FILE (repeatable)");
+  auto* dtOpt = app.add_option("--dt", dt, "Fixed frame time (headless default 1/60)")
+                    ->type_name("SECONDS")
+                    ->check(Number("expected seconds in (0, 1]", 0, 1, true));
+  auto* framesOpt = app.add_option("--frames", frames, "Run frames 0 to N-1, then exit 0")
+                        ->type_name("N")
+                        ->check(Whole("expected a whole number of frames"));
+  auto* seedOpt = app.add_option("--seed", seed, "Random seed (headless default 1)")
+                      ->type_name("N")
+                      ->check(Whole("expected a non-negative integer"));
+  app.add_option("--data-dir", out.dataDir, "Where prefs.json and the logs live")->type_name("DIR");
+  app.add_option("--content", out.content, "Content root")->type_name("DIR");
+  app.add_option("--scene", out.scene, "The first scene (default Start, the loading scene)")
+      ->type_name("NAME");
+  app.add_option("--input", out.input, "Input script, one event per line")->type_name("FILE");
+  app.add_option("--trace", out.trace, "Trace file, one JSON object per line")->type_name("FILE");
+  auto* sizeOpt = app.add_option("--size", size, "Window or offscreen size (default 540x960)")
+                      ->type_name("WxH")
+                      ->check(Check(
+                          [](const std::string& s) {
+                            int w, h;
+                            return ParseSize(s, w, h);
+                          },
+                          "expected WxH in pixels, each from 16 to 8192"));
+  app.add_option("--screenshot", shots, "Write that frame as a PNG (repeatable)")
+      ->type_name("FRAME:FILE")
+      ->check(Check(
+          [](const std::string& s) {
+            engine::Screenshot shot;
+            return ParseScreenshot(s, shot);
+          },
+          "expected FRAME:FILE"));
   app.add_option("--state-at", stateAt,
-                 "Trace the game state at the end of frames F[,F...] (and of the last)");
+                 "Trace the game state at the end of these frames (and of the last)")
+      ->type_name("F[,F...]")
+      ->delimiter(',')
+      ->check(Whole("expected frame numbers F[,F...]"));
   app.add_flag("--demo", out.demo, "Attract mode: play the shipped replays until a key or press");
   app.add_option("--analytics-deps", out.analyticsDeps,
-                 "Make the analytics dependency check end with this status (for tests)");
-  std::string adsFill, adsLatency;
-  app.add_option("--ads-fill", adsFill,
-                 "Chance from 0 to 1 that an ad request fills (default 1, headless 0)");
-  app.add_option("--ads-latency", adsLatency, "Seconds the ads take to answer (default 1)");
+                 "Make the analytics dependency check end with this status (for tests)")
+      ->type_name("STATUS")
+      ->check(Check([](const std::string& s) { return sdk::analytics::ParseStatus(s).has_value(); },
+                    "expected one of " + StatusList()));
+  auto* fillOpt =
+      app.add_option("--ads-fill", adsFill,
+                     "Chance from 0 to 1 that an ad request fills (default 1, headless 0)")
+          ->type_name("P")
+          ->check(Number("expected a number from 0 to 1", 0, 1));
+  auto* latencyOpt =
+      app.add_option("--ads-latency", adsLatency, "Seconds the ads take to answer (default 1)")
+          ->type_name("SECONDS")
+          ->check(Number("expected seconds from 0 to 3600", 0, 3600));
 
   ParseResult result;
   try {
@@ -76,72 +171,20 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out) {
     result.output = message;
     return result;
   };
-  if (!dt.empty()) {
-    double v;
-    if (!ParseDouble(dt, v) || v <= 0 || v > 1)
-      return fail(Bad("--dt", dt, "expected seconds in (0, 1]"));
-    out.dt = v;
-  }
-  if (!frames.empty()) {
-    std::uint64_t v;
-    if (!ParseU64(frames, v))
-      return fail(Bad("--frames", frames, "expected a whole number of frames"));
-    out.frames = v;
-  }
-  if (!seed.empty()) {
-    std::uint64_t v;
-    if (!ParseU64(seed, v)) return fail(Bad("--seed", seed, "expected a non-negative integer"));
-    out.seed = v;
-  }
-  if (!size.empty()) {
-    const auto x = size.find('x');
-    std::uint64_t w, h;
-    if (x == std::string::npos || !ParseU64(size.substr(0, x), w) ||
-        !ParseU64(size.substr(x + 1), h) || w < 16 || h < 16 || w > 8192 || h > 8192)
-      return fail(Bad("--size", size, "expected WxH in pixels, each from 16 to 8192"));
-    out.width = static_cast<int>(w);
-    out.height = static_cast<int>(h);
-  }
+  if (*dtOpt) out.dt = dt;
+  if (*framesOpt) out.frames = frames;
+  if (*seedOpt) out.seed = seed;
+  if (*sizeOpt) ParseSize(size, out.width, out.height);
   for (const std::string& s : shots) {
-    const auto colon = s.find(':');
-    std::uint64_t f;
-    if (colon == std::string::npos || !ParseU64(s.substr(0, colon), f) || colon + 1 >= s.size())
-      return fail(Bad("--screenshot", s, "expected FRAME:FILE"));
-    out.screenshots.push_back({f, s.substr(colon + 1)});
+    engine::Screenshot shot;
+    ParseScreenshot(s, shot);
+    out.screenshots.push_back(shot);
   }
-  if (!stateAt.empty()) {
-    std::size_t start = 0;
-    while (start <= stateAt.size()) {
-      const std::size_t comma = stateAt.find(',', start);
-      const std::string part =
-          stateAt.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-      std::uint64_t f;
-      if (!ParseU64(part, f))
-        return fail(Bad("--state-at", stateAt, "expected frame numbers F[,F...]"));
-      out.stateAt.insert(f);
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
-  }
-  if (!out.analyticsDeps.empty() && !sdk::analytics::ParseStatus(out.analyticsDeps)) {
-    std::string names;
-    for (const auto& n : sdk::analytics::StatusNames()) names += (names.empty() ? "" : ", ") + n;
-    return fail(Bad("--analytics-deps", out.analyticsDeps, "expected one of " + names));
-  }
+  out.stateAt.insert(stateAt.begin(), stateAt.end());
+  if (*fillOpt) out.adsFill = adsFill;
+  if (*latencyOpt) out.adsLatency = adsLatency;
   if (out.headless && out.demo)
     return fail("--demo plays in a window; it cannot be combined with --headless");
-  if (!adsFill.empty()) {
-    double v;
-    if (!ParseDouble(adsFill, v) || v < 0 || v > 1)
-      return fail(Bad("--ads-fill", adsFill, "expected a number from 0 to 1"));
-    out.adsFill = v;
-  }
-  if (!adsLatency.empty()) {
-    double v;
-    if (!ParseDouble(adsLatency, v) || v < 0 || v > 3600)
-      return fail(Bad("--ads-latency", adsLatency, "expected seconds from 0 to 3600"));
-    out.adsLatency = v;
-  }
   if (out.headless && !out.frames)
     return fail("--headless needs --frames N (a headless run must end by itself)");
   return result;

@@ -16,6 +16,11 @@ TEST(CommandLine, HelpAndVersion) {
        {"--headless", "--dt", "--frames", "--seed", "--data-dir", "--content", "--scene", "--input",
         "--trace", "--size", "--screenshot", "--ads-fill", "--ads-latency"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+  // Each value is named for what it holds, not by its type.
+  for (const char* usage : {"--dt SECONDS", "--frames N", "--size WxH", "--screenshot FRAME:FILE",
+                            "--state-at F[,F...]", "--ads-fill P"})
+    EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
+  EXPECT_EQ(help.out.find("TEXT"), std::string::npos) << help.out;
   auto version = RunTapclimb({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out.rfind("tapclimb ", 0), 0u) << version.out;
@@ -28,6 +33,10 @@ TEST(CommandLine, BadValuesExitTwoNamingTheFlagAndTheValue) {
   } cases[] = {
       {{"--headless", "--frames", "ten"}, "--frames: bad value \"ten\""},
       {{"--headless", "--frames", "-3"}, "--frames: bad value \"-3\""},
+      {{"--headless", "--frames", "0x10"}, "--frames: bad value \"0x10\""},
+      {{"--headless", "--frames", "5", "--state-at", "1,x"}, "--state-at: bad value \"x\""},
+      {{"--headless", "--frames", "5", "--analytics-deps", "maybe"},
+       "--analytics-deps: bad value \"maybe\""},
       {{"--headless", "--frames", "5", "--dt", "0"}, "--dt: bad value \"0\""},
       {{"--headless", "--frames", "5", "--dt", "fast"}, "--dt: bad value \"fast\""},
       {{"--headless", "--frames", "5", "--seed", "x1"}, "--seed: bad value \"x1\""},
