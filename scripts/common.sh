@@ -2,6 +2,8 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${TAPCLIMB_BUILD_DIR:-$ROOT/build}"
+# Parallel build jobs: the cores, unless TAPCLIMB_JOBS bounds them (a shared machine).
+JOBS="${TAPCLIMB_JOBS:-$(nproc)}"
 PACKAGES=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   libbox2d-dev nlohmann-json3-dev libcli11-dev libfmt-dev googletest libgtest-dev libgmock-dev
   libbenchmark-dev fonts-dejavu-core)
@@ -32,5 +34,5 @@ ensure_packages() {
 configure_and_build() {
   local dir="$1"; shift
   cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" -j "$JOBS"
 }
