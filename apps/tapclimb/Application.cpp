@@ -64,6 +64,37 @@ std::string FirstScene(const Options& options) {
   return options.scene.empty() ? "Start" : options.scene;
 }
 
+bool StartApplication(engine::Engine& eng, const Options& options, int& exitCode) {
+  if (!options.input.empty()) {
+    engine::InputScript script;
+    std::string error;
+    if (!engine::InputScript::Load(options.input, script, error)) {
+      std::cerr << "tapclimb: " << error << '\n';
+      exitCode = 2;
+      return false;
+    }
+    eng.SetInputScript(std::move(script));
+  }
+  const std::string scene = FirstScene(options);
+#ifdef TAPCLIMB_WITH_GAME
+  // Broken game content stops the start-up with one message, before the first frame.
+  if (SceneStartsTheGame(scene)) {
+    if (const std::string problem = CheckGameContent(eng); !problem.empty()) {
+      engine::Log::Error("cannot start: " + problem);
+      exitCode = 1;
+      return false;
+    }
+  }
+#endif
+  std::string error;
+  if (!eng.scenes().LoadScene(scene, error)) {
+    engine::Log::Error("cannot start: " + error);
+    exitCode = 1;
+    return false;
+  }
+  return true;
+}
+
 int RunApplication(const Options& options) {
 #ifdef TAPCLIMB_WITH_GAME
   if (!options.headless && !engine::HasDisplayServer()) return RunWithoutDisplay(options);
@@ -81,30 +112,8 @@ int RunApplication(const Options& options) {
   }
   engine::Engine eng(config);
   InstallApplication(eng, options);
-  if (!options.input.empty()) {
-    engine::InputScript script;
-    std::string error;
-    if (!engine::InputScript::Load(options.input, script, error)) {
-      std::cerr << "tapclimb: " << error << '\n';
-      return 2;
-    }
-    eng.SetInputScript(std::move(script));
-  }
-  const std::string scene = FirstScene(options);
-#ifdef TAPCLIMB_WITH_GAME
-  // Broken game content stops the start-up with one message, before the first frame.
-  if (SceneStartsTheGame(scene)) {
-    if (const std::string problem = CheckGameContent(eng); !problem.empty()) {
-      engine::Log::Error("cannot start: " + problem);
-      return 1;
-    }
-  }
-#endif
-  std::string error;
-  if (!eng.scenes().LoadScene(scene, error)) {
-    engine::Log::Error("cannot start: " + error);
-    return 1;
-  }
+  int exitCode = 0;
+  if (!StartApplication(eng, options, exitCode)) return exitCode;
   return eng.Run();
 }
 
