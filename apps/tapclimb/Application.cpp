@@ -6,6 +6,7 @@
 #include "apps/tapclimb/DemoComponents.h"
 #include "apps/tapclimb/NoDisplay.h"
 #include "engine/Backends.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Window.h"
 #include "engine/text/NumberText.h"
@@ -33,6 +34,7 @@ bool MakeEngineConfig(const Options& options, engine::EngineConfig& config, std:
     return false;
   }
   config.traceFile = options.trace;
+  config.audioOut = options.audioOut;
   config.width = options.width;
   config.height = options.height;
   config.screenshots = options.screenshots;
@@ -81,6 +83,8 @@ int RunApplication(const Options& options) {
   }
   engine::Engine eng(config);
   InstallApplication(eng, options);
+  // An output that cannot be written stops the run before its first frame.
+  if (eng.quitting()) return eng.exitCode();
   if (!options.input.empty()) {
     engine::InputScript script;
     std::string error;
@@ -105,7 +109,15 @@ int RunApplication(const Options& options) {
     engine::Log::Error("cannot start: " + error);
     return 1;
   }
-  return eng.Run();
+  int code = eng.Run();
+  if (auto* audio = eng.FindSystem<engine::AudioSystem>()) {
+    std::string error;
+    if (!audio->FinishRecording(error)) {
+      engine::Log::Error(error);
+      if (code == 0) code = 1;
+    }
+  }
+  return code;
 }
 
 }  // namespace tapclimb
