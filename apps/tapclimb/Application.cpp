@@ -8,6 +8,7 @@
 #include "engine/Backends.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Runners.h"
 #include "engine/platform/Window.h"
 #include "engine/text/NumberText.h"
 #ifdef TAPCLIMB_WITH_GAME
@@ -81,7 +82,9 @@ int RunApplication(const Options& options) {
     std::cerr << "tapclimb: " << configError << '\n';
     return 1;
   }
-  engine::Engine eng(config);
+  // On the heap: a browser's runner keeps the engine after this call returns.
+  auto owned = std::make_unique<engine::Engine>(config);
+  engine::Engine& eng = *owned;
   InstallApplication(eng, options);
   // An output that cannot be written stops the run before its first frame.
   if (eng.quitting()) return eng.exitCode();
@@ -109,7 +112,9 @@ int RunApplication(const Options& options) {
     engine::Log::Error("cannot start: " + error);
     return 1;
   }
-  int code = eng.Run();
+  if (!eng.headless()) return engine::RunEngine(std::move(owned));
+  int code = engine::RunEngine(eng);
+  // The mix file is complete only once the run is over.
   if (auto* audio = eng.FindSystem<engine::AudioSystem>()) {
     std::string error;
     if (!audio->FinishRecording(error)) {
