@@ -6,7 +6,9 @@
 #include "apps/tapclimb/DemoComponents.h"
 #include "apps/tapclimb/NoDisplay.h"
 #include "engine/Backends.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Runners.h"
 #include "engine/platform/Window.h"
 #include "engine/text/NumberText.h"
 #ifdef TAPCLIMB_WITH_GAME
@@ -33,6 +35,7 @@ bool MakeEngineConfig(const Options& options, engine::EngineConfig& config, std:
     return false;
   }
   config.traceFile = options.trace;
+  config.audioOut = options.audioOut;
   config.width = options.width;
   config.height = options.height;
   config.screenshots = options.screenshots;
@@ -65,6 +68,11 @@ std::string FirstScene(const Options& options) {
 }
 
 bool StartApplication(engine::Engine& eng, const Options& options, int& exitCode) {
+  // An output that cannot be written stops the run before its first frame.
+  if (eng.quitting()) {
+    exitCode = eng.exitCode();
+    return false;
+  }
   if (!options.input.empty()) {
     engine::InputScript script;
     std::string error;
@@ -110,11 +118,23 @@ int RunApplication(const Options& options) {
     std::cerr << "tapclimb: " << configError << '\n';
     return 1;
   }
-  engine::Engine eng(config);
+  // On the heap: a browser's runner keeps the engine after this call returns.
+  auto owned = std::make_unique<engine::Engine>(config);
+  engine::Engine& eng = *owned;
   InstallApplication(eng, options);
   int exitCode = 0;
   if (!StartApplication(eng, options, exitCode)) return exitCode;
-  return eng.Run();
+  if (!eng.headless()) return engine::RunEngine(std::move(owned));
+  int code = engine::RunEngine(eng);
+  // The mix file is complete only once the run is over.
+  if (auto* audio = eng.FindSystem<engine::AudioSystem>()) {
+    std::string error;
+    if (!audio->FinishRecording(error)) {
+      engine::Log::Error(error);
+      if (code == 0) code = 1;
+    }
+  }
+  return code;
 }
 
 }  // namespace tapclimb
