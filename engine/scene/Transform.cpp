@@ -103,35 +103,24 @@ Quat Transform::ParentRotation() const {
   return p ? p->transform().rotation() : Quat{};
 }
 
-const Affine& Transform::worldMatrix() const {
-  if (dirty_) {
-    const Affine local = Affine::FromTRS(localPos_, localRot_, localScale_);
-    GameObject* p = owner_->parent();
-    world_ = p ? p->transform().worldMatrix() * local : local;
-    dirty_ = false;
-  }
-  return world_;
+void Transform::ComputeWorld() const {
+  const Affine local = Affine::FromTRS(localPos_, localRot_, localScale_);
+  GameObject* p = owner_->parent();
+  world_ = p ? p->transform().worldMatrix() * local : local;
+  dirty_ = false;
 }
 
-Vec3 Transform::position() const {
-  return worldMatrix().t;
-}
-
-Quat Transform::rotation() const {
-  if (rotDirty_) {
-    GameObject* p = owner_->parent();
-    worldRot_ = p ? (p->transform().rotation() * localRot_).Normalized() : localRot_;
-    rotDirty_ = false;
-  }
+Quat Transform::ComputeRotation() const {
+  GameObject* p = owner_->parent();
+  worldRot_ = p ? (p->transform().rotation() * localRot_).Normalized() : localRot_;
+  rotDirty_ = false;
   return worldRot_;
 }
 
-Vec3 Transform::lossyScale() const {
-  if (scaleDirty_) {
-    GameObject* p = owner_->parent();
-    worldScale_ = p ? Vec3::Scale(p->transform().lossyScale(), localScale_) : localScale_;
-    scaleDirty_ = false;
-  }
+Vec3 Transform::ComputeScale() const {
+  GameObject* p = owner_->parent();
+  worldScale_ = p ? Vec3::Scale(p->transform().lossyScale(), localScale_) : localScale_;
+  scaleDirty_ = false;
   return worldScale_;
 }
 

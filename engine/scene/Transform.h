@@ -33,16 +33,19 @@ class Transform {
   void SetLocalRotation(Quat q);
   void SetLocalScale(Vec3 s);
 
-  Vec3 position() const;
-  Quat rotation() const;
-  Vec3 lossyScale() const;
+  Vec3 position() const { return worldMatrix().t; }
+  Quat rotation() const { return rotDirty_ ? ComputeRotation() : worldRot_; }
+  Vec3 lossyScale() const { return scaleDirty_ ? ComputeScale() : worldScale_; }
   void SetPosition(Vec3 p);
   void SetRotation(Quat q);
   void SetPositionAndRotation(Vec3 p, Quat q);
   // Rotates by the given angle about z, in world space.
   void RotateZ(float degrees);
 
-  const Affine& worldMatrix() const;
+  const Affine& worldMatrix() const {
+    if (dirty_) ComputeWorld();
+    return world_;
+  }
   Vec3 TransformPoint(Vec3 p) const { return worldMatrix().Apply(p); }
   Vec3 InverseTransformPoint(Vec3 p) const { return worldMatrix().Inverse().Apply(p); }
 
@@ -56,6 +59,9 @@ class Transform {
   friend class GameObject;
   friend class World;
   void MarkDirty();
+  void ComputeWorld() const;
+  Quat ComputeRotation() const;
+  Vec3 ComputeScale() const;
   // After the parent link changed without a move (a destroyed object leaving
   // its parent): rotation and scale follow the new chain, as they always did.
   void ForgetChainValues();
