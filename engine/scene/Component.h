@@ -87,11 +87,14 @@ class Behaviour : public Component {
   friend class World;
   virtual void OnCreate() {}
   virtual void OnStart() {}
-  virtual void OnUpdate() {}
+  // The default does nothing and notes that this behaviour's class has no
+  // per-frame step, so the loop stops calling it (an override never calls it).
+  virtual void OnUpdate() { noUpdate_ = true; }
 
  private:
   bool created_ = false;
   bool started_ = false;
+  bool noUpdate_ = false;
 };
 
 inline Behaviour* Component::AsBehaviour() {

@@ -213,8 +213,8 @@ void World::OnComponentAdded(Component* c) {
   c->sequence_ = nextSequence_++;
   components_.push_back(c);
   if (auto* b = c->AsBehaviour()) {
-    behaviours_.push_back(b);
     unstarted_.push_back(b);
+    updates_.push_back(b);
   }
   for (TypeCache& cache : typeCache_)
     if (cache.matches && cache.matches(c)) cache.list.push_back(c);
@@ -285,12 +285,16 @@ void World::RunStarts() {
 }
 
 void World::RunUpdates() {
-  const std::size_t n = behaviours_.size();
+  // Behaviours in creation order, less those found to have no per-frame step.
+  const std::size_t n = updates_.size();
+  bool anyWithout = false;
   for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = updates_[i];
     if (!b->started_ || !ActiveAndEnabled(b)) continue;
     b->OnUpdate();
+    anyWithout = anyWithout || b->noUpdate_;
   }
+  if (anyWithout) std::erase_if(updates_, [](Behaviour* b) { return b->noUpdate_; });
 }
 
 // --- routines ---------------------------------------------------------------
@@ -379,10 +383,10 @@ void World::RemoveDestroyed() {
   if (!hasDestroyed_) return;
   hasDestroyed_ = false;
   std::erase_if(components_, [](Component* c) { return !c->IsAlive(); });
-  std::erase_if(behaviours_, [](Behaviour* b) { return !b->IsAlive(); });
   for (TypeCache& cache : typeCache_)
     std::erase_if(cache.list, [](Component* c) { return !c->IsAlive(); });
   std::erase_if(unstarted_, [](Behaviour* b) { return !b->IsAlive(); });
+  std::erase_if(updates_, [](Behaviour* b) { return !b->IsAlive(); });
   for (auto& s : scenes_) s->RemoveDestroyed();
   std::erase_if(scenes_, [this](const std::unique_ptr<Scene>& s) {
     const bool gone = s->unloading_;

@@ -145,8 +145,10 @@ class World {
   std::vector<std::unique_ptr<Scene>> scenes_;
   Scene* active_ = nullptr;
   std::vector<Component*> components_;
-  std::vector<Behaviour*> behaviours_;
-  std::vector<Behaviour*> unstarted_;  // behaviours_ whose first-frame step is still to come
+  // Behaviours in creation order: those whose first-frame step is still to
+  // come, and those not known to lack a per-frame step.
+  std::vector<Behaviour*> unstarted_;
+  std::vector<Behaviour*> updates_;
   std::uint64_t nextSequence_ = 1;
   std::uint64_t hierarchyVersion_ = 1;
   struct TypeCache {
