@@ -297,13 +297,18 @@ bool Simulation::BuildPieces(ColliderRecord& c) {
 }
 
 bool Simulation::OnlyMoved(const ColliderRecord& c) const {
-  // A collider on its own static body: its shapes depend on its object's
-  // world scale alone, and its body on the rigid bodies above (none).
-  if (!c.staticBody || c.owner != c.staticBody || c.nearest) return false;
+  // A collider on the object of the body carrying it (its own static body, or
+  // a rigid body there): its shapes depend on that object's world scale alone,
+  // and its body on the rigid bodies above, which have not changed.
+  const BodyRecord* owner = c.owner;
+  if (!owner || owner->object != c.object) return false;
   if (c.object->transform().scaleVersion() != c.seenScale) return false;
   const World* world = c.object->scene() ? c.object->scene()->world() : nullptr;
-  return world && c.nearestBodies == bodiesVersion_ &&
-         c.nearestHierarchy == world->hierarchyVersion();
+  if (!world || c.nearestBodies != bodiesVersion_ ||
+      c.nearestHierarchy != world->hierarchyVersion())
+    return false;
+  if (owner == c.staticBody) return c.nearest == nullptr;
+  return owner->rigid && owner->rigid == c.nearest && !Access::Link(*c.nearest).retired;
 }
 
 RigidBody2D* Simulation::Nearest(ColliderRecord& c) {
