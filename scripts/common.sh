@@ -6,7 +6,7 @@ BUILD_DIR="${TAPCLIMB_BUILD_DIR:-$ROOT/build}"
 JOBS="${TAPCLIMB_JOBS:-$(nproc)}"
 PACKAGES=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   libbox2d-dev nlohmann-json3-dev libcli11-dev libfmt-dev googletest libgtest-dev libgmock-dev
-  libbenchmark-dev fonts-dejavu-core)
+  libbenchmark-dev fonts-dejavu-core libstb-dev libvorbis-dev)
 # Only scripts/fuzz (and so .ci/run) needs these.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 

@@ -14,7 +14,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for f in bin/tapclimb bin/tapclimb-soundgen \
          share/tapclimb/content/Scenes/MainScene.json share/tapclimb/content/Prefabs/Levels/Level20.json \
-         share/tapclimb/content/Sounds/InGame.wav share/applications/tapclimb.desktop \
+         share/tapclimb/content/Sounds/InGame.ogg share/applications/tapclimb.desktop \
          share/icons/hicolor/128x128/apps/tapclimb.png; do
   [ -s "$prefix/$f" ] || fail "$f is not installed"
 done

@@ -19,7 +19,7 @@ for dep in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libbox2d2 fonts-d
   grep -q "^ Depends:.*$dep" <<<"$info" || fail "the package does not depend on $dep"
 done
 for f in ./usr/bin/tapclimb ./usr/share/tapclimb/content/Scenes/MainScene.json \
-         ./usr/share/tapclimb/content/Sounds/Menu.wav ./usr/share/applications/tapclimb.desktop \
+         ./usr/share/tapclimb/content/Sounds/Menu.ogg ./usr/share/applications/tapclimb.desktop \
          ./usr/share/icons/hicolor/128x128/apps/tapclimb.png; do
   grep -q " $f\$" <<<"$files" || fail "$f is not in the package"
 done

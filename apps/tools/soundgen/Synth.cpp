@@ -9,6 +9,7 @@ namespace soundgen {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+constexpr std::int64_t kJingleLead = 480;  // 10 ms
 
 void PanGains(float pan, float& l, float& r) {
   // Constant power, so a centred note is as loud as a panned one.
@@ -34,8 +35,11 @@ void Buffer::Add(std::int64_t frame, float l, float r) {
   if (loop_) {
     frame %= n;
     if (frame < 0) frame += n;
-  } else if (frame < 0 || frame >= n) {
-    return;
+  } else {
+    // A jingle's sound starts a little after its first sample: the encoder
+    // spreads an onset back over one short block, which must not reach it.
+    frame += kJingleLead;
+    if (frame < 0 || frame >= n) return;
   }
   left_[static_cast<std::size_t>(frame)] += l;
   right_[static_cast<std::size_t>(frame)] += r;
@@ -309,13 +313,13 @@ Buffer Blip(double from, double to) {
 
 std::vector<Clip> RenderAll() {
   std::vector<Clip> out;
-  out.push_back({"Back", Blip(880, 440)});
-  out.push_back({"EndGame", EndGame()});
-  out.push_back({"InGame", InGame()});
-  out.push_back({"InGameInfinity", InGameInfinity()});
-  out.push_back({"Menu", Menu()});
-  out.push_back({"NewScore", NewScore()});
-  out.push_back({"Play", Blip(660, 1320)});
+  out.push_back({"Back", Blip(880, 440), 0.4f, std::nullopt});
+  out.push_back({"EndGame", EndGame(), 0.4f, std::nullopt});
+  out.push_back({"InGame", InGame(), 0.2f, std::nullopt});
+  out.push_back({"InGameInfinity", InGameInfinity(), 0.2f, std::nullopt});
+  out.push_back({"Menu", Menu(), 0.2f, std::nullopt});
+  out.push_back({"NewScore", NewScore(), 0.4f, std::nullopt});
+  out.push_back({"Play", Blip(660, 1320), 0.4f, std::nullopt});
   return out;
 }
 

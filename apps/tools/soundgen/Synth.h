@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,13 @@ double Midi(double note);
 // 16-bit PCM stereo WAV at kRate; false with error set on failure.
 bool WriteWav(const std::filesystem::path& file, const Buffer& b, std::string& error);
 
-// The game's clips, by name.
+// The game's clips, by name, with the encoder quality each is stored at, and
+// for a loop its melody alone.
 struct Clip {
   std::string name;
   Buffer buffer;
+  float quality = 0.4f;
+  std::optional<Buffer> melody;
 };
 std::vector<Clip> RenderAll();
 
