@@ -1,7 +1,8 @@
 // tapclimb-soundgen OUTDIR [--stems DIR]: writes the game's sound clips (music
 // loops and jingles) as Ogg Vorbis files, synthesised from scratch so that no
 // recorded audio lives in the repository. The output is the same on every run.
-// --stems also writes each loop's melody alone as a WAV file (for measuring).
+// --stems also writes each loop's melody and drums alone as WAV files (for
+// measuring).
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -53,12 +54,21 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = argv[1];
   const std::filesystem::path stems = argc == 4 ? argv[3] : "";
   if (!MakeFolder(dir) || (!stems.empty() && !MakeFolder(stems))) return 1;
+  std::vector<soundgen::Clip> clips;
+  try {
+    clips = soundgen::RenderAll();
+  } catch (const std::exception& e) {
+    std::cerr << "tapclimb-soundgen: " << e.what() << '\n';
+    return 1;
+  }
   std::uint32_t serial = 1;
-  for (const soundgen::Clip& clip : soundgen::RenderAll()) {
+  for (const soundgen::Clip& clip : clips) {
     std::string error;
     if (!WriteOgg(dir / (clip.name + ".ogg"), clip.buffer, clip.quality, serial++, error) ||
         (!stems.empty() && clip.melody &&
-         !soundgen::WriteWav(stems / (clip.name + ".melody.wav"), *clip.melody, error))) {
+         !soundgen::WriteWav(stems / (clip.name + ".melody.wav"), *clip.melody, error)) ||
+        (!stems.empty() && clip.drums &&
+         !soundgen::WriteWav(stems / (clip.name + ".drums.wav"), *clip.drums, error))) {
       std::cerr << "tapclimb-soundgen: " << error << '\n';
       return 1;
     }

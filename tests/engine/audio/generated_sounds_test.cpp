@@ -16,9 +16,9 @@ TEST(GeneratedSounds, EveryClipLoadsWithItsLengthAndLoopsAreSeamless) {
     bool loop;
   };
   const Case cases[] = {
-      {"Back", 0.2, false},         {"EndGame", 1.5, false},  {"InGame", 16, true},
-      {"InGameInfinity", 16, true}, {"NewScore", 1.2, false}, {"Play", 0.2, false},
-      {"Menu", 16, true},
+      {"Back", 0.2, false},         {"EndGame", 1.5, false},  {"InGame", 32, true},
+      {"InGameInfinity", 32, true}, {"NewScore", 1.2, false}, {"Play", 0.2, false},
+      {"Menu", 32, true},
   };
   const std::filesystem::path dir = std::filesystem::path(TAPCLIMB_CONTENT) / "Sounds";
   for (const Case& c : cases) {
