@@ -155,6 +155,8 @@ std::shared_ptr<const AudioClipData> AudioClip::Read(std::string& error) const {
   auto data = std::make_shared<AudioClipData>();
   if (ReadRegularFile(file_, file_kinds::kSound, data->compressed, error) != ReadOutcome::Read)
     return nullptr;
+  // The reader leaves room to see a file grow; a streamed clip keeps its bytes.
+  data->compressed.shrink_to_fit();
   std::string why;
   auto fail = [&] {
     error = file_.string() + ": " + why;
