@@ -108,7 +108,8 @@ TEST(MenuFlow, ModeButtonSwitchesInTheSameFrameAndTheSoundButtonToggles) {
     EXPECT_EQ(s["volume"], r.volume) << "frame " << r.frame;
     EXPECT_EQ(s["mute"], r.mute) << "frame " << r.frame;
   }
-  // Each switch announces the new mode, plays the switch sound and loads that mode's level.
+  // Each switch announces the new mode and loads that mode's level; the switch sound
+  // plays only while sound is on (frame 100 is muted, so nothing is played or traced).
   const auto infinity = run.Kind("broadcast", "SetInfinityMode");
   const auto level = run.Kind("broadcast", "SetLevelMode");
   ASSERT_EQ(infinity.size(), 1u);
@@ -120,7 +121,7 @@ TEST(MenuFlow, ModeButtonSwitchesInTheSameFrameAndTheSoundButtonToggles) {
     if (a["channel"] == "addition" && a["clip"] == "Play") switchSounds.push_back(a["frame"]);
   for (const auto& l : run.Kind("load"))
     if (l["frame"].get<std::uint64_t>() > 0) loads.push_back(l["frame"]);
-  EXPECT_EQ(switchSounds, (std::vector<std::uint64_t>{20, 100}));
+  EXPECT_EQ(switchSounds, (std::vector<std::uint64_t>{20}));
   EXPECT_EQ(loads, (std::vector<std::uint64_t>{20, 100}));
 }
 

@@ -301,6 +301,7 @@ TEST(Menu, TheSoundButtonSilencesAndRestoresBothChannels) {
   EXPECT_TRUE(fx.TraceSince(mark, "audio").empty());
   Menu(fx).ChangeMode();
   EXPECT_FALSE(player.audioAddition->isPlaying());
+  EXPECT_TRUE(fx.TraceSince(mark, "audio").empty()) << "a silent sound is not traced";
   fx.Frames(1);
 
   // Sound on restarts whatever the main channel holds, from its beginning.
