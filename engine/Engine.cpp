@@ -54,6 +54,14 @@ void Engine::TraceEvent(std::string_view kind, const TraceFields& fields) {
   trace_.Write(kind, fields, frame_, gameTime_);
 }
 
+bool Engine::OpenUrl(std::string_view address) {
+  if (config_.headless && IsOpenableUrl(address)) {
+    Log::Info(std::string(address) + ": not opened in a headless run");
+    return false;
+  }
+  return urlOpener_.Open(address);
+}
+
 void Engine::OnLogLine(bool error, std::string_view text) {
   if (trace_.enabled())
     TraceEvent("log", {{"level", error ? "error" : "info"}, {"text", std::string(text)}});

@@ -40,6 +40,8 @@ bool MakeEngineConfig(const Options& options, engine::EngineConfig& config, std:
   auto number = [](double v) { return engine::ShortestText(v); };
   if (options.adsFill) config.settings["ads-fill"] = number(*options.adsFill);
   if (options.adsLatency) config.settings["ads-latency"] = number(*options.adsLatency);
+  // The rating page: a build setting (the software centre's page of the game by default).
+  config.settings["rate-url"] = TAPCLIMB_RATE_URL;
 
   std::error_code ec;
   if (!std::filesystem::is_directory(config.contentRoot / "Scenes", ec)) {

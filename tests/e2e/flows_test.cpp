@@ -125,6 +125,18 @@ TEST(MenuFlow, ModeButtonSwitchesInTheSameFrameAndTheSoundButtonToggles) {
   EXPECT_EQ(loads, (std::vector<std::uint64_t>{20, 100}));
 }
 
+TEST(MenuFlow, TheRatingControlAsksForTheBuildsRatingPage) {
+  const std::string address = TAPCLIMB_RATE_URL;
+  ASSERT_FALSE(address.empty()) << "a desktop build has a rating page";
+  TempDir dir;
+  WriteFile(dir / "rate.input", "20 click RateButton\n");
+  const e2e::Run run = e2e::RunGame(dir / "data", dir / "rate.input", 30);
+  ASSERT_EQ(run.process.exitCode, 0) << run.process.err;
+  // A headless run names the page without opening it.
+  EXPECT_NE(run.process.err.find(address + ": not opened in a headless run"), std::string::npos)
+      << run.process.err;
+}
+
 TEST(InfinityFlow, ReplayBeatsTheStoredBestOnceAndSavesItAtGameOver) {
   TempDir dir;
   const auto script = e2e::ReplayFile("infinity-seed1.input");
