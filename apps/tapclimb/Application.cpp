@@ -7,6 +7,7 @@
 #include "apps/tapclimb/NoDisplay.h"
 #include "engine/Backends.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Runners.h"
 #include "engine/platform/Window.h"
 #include "engine/text/NumberText.h"
 #ifdef TAPCLIMB_WITH_GAME
@@ -81,7 +82,9 @@ int RunApplication(const Options& options) {
     std::cerr << "tapclimb: " << configError << '\n';
     return 1;
   }
-  engine::Engine eng(config);
+  // On the heap: a browser's runner keeps the engine after this call returns.
+  auto owned = std::make_unique<engine::Engine>(config);
+  engine::Engine& eng = *owned;
   InstallApplication(eng, options);
   if (!options.input.empty()) {
     engine::InputScript script;
@@ -107,7 +110,7 @@ int RunApplication(const Options& options) {
     engine::Log::Error("cannot start: " + error);
     return 1;
   }
-  return eng.Run();
+  return engine::RunEngine(std::move(owned));
 }
 
 }  // namespace tapclimb

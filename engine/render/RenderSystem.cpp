@@ -128,6 +128,7 @@ struct RenderSystem::Impl {
   ViewRect view;
   int targetWidth = 0, targetHeight = 0;
   bool triedTarget = false;
+  bool drawnSincePresent = false;  // a window frame waits for the runner's present
 
   // Scratch buffers kept between frames so a frame allocates nothing new.
   std::vector<DrawVertex> verts;
@@ -516,8 +517,14 @@ void RenderSystem::RenderFrame(Engine& engine) {
   impl_->Draw(camera ? camera->backgroundColor : Color::Black());
   if (const Screenshot* shot = engine.ScreenshotDue(); shot && !shot->file.empty())
     impl_->WriteScreenshot(shot->file);
-  if (impl_->window) SDL_RenderPresent(impl_->renderer.get());
+  impl_->drawnSincePresent = impl_->window != nullptr;
   impl_->list.Clear();
+}
+
+void RenderSystem::OnPresent(Engine&) {
+  if (!impl_->drawnSincePresent) return;
+  impl_->drawnSincePresent = false;
+  SDL_RenderPresent(impl_->renderer.get());
 }
 
 }  // namespace engine

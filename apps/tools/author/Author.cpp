@@ -10,6 +10,7 @@
 #include "engine/Backends.h"
 #include "engine/assets/Template.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Runners.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/NumberText.h"
 #include "game/GameComponents.h"
@@ -314,7 +315,7 @@ int Preview(const Args& a, std::optional<std::uint64_t> frames) {
   if (!c) throw Failure{"the main scene has no LevelConverter to set showLevel on"};
   c->showLevel = true;
   eng.AddSystem(std::make_unique<PreviewSystem>(a.level));
-  return eng.Run();
+  return engine::RunEngine(eng);
 }
 
 }  // namespace
