@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -22,8 +24,11 @@ class LogSink {
   void Open(const std::filesystem::path& file);
   void Write(bool error, std::string_view text);
   void SetQuiet(bool quiet) { quiet_ = quiet; }
+  // Error lines written so far (tools fail a command that logged one).
+  std::size_t errorCount() const { return errors_.load(); }
 
  private:
+  std::atomic<std::size_t> errors_{0};
   std::mutex mutex_;
   std::ofstream file_;
   bool quiet_ = false;

@@ -59,7 +59,7 @@ GameObject* ObjectTreeBuilder::BuildTemplate(const Json& doc) {
 }
 
 GameObject* ObjectTreeBuilder::BuildNode(const Json& node, GameObject* parent,
-                                         const std::string& placeIn) {
+                                         const std::string& placeIn, GameObject* existing) {
   if (!node.is_object()) {
     Fail(placeIn, "an object node must be a JSON object");
     return nullptr;
@@ -84,8 +84,10 @@ GameObject* ObjectTreeBuilder::BuildNode(const Json& node, GameObject* parent,
   }
   const std::string place = placeIn + (name.empty() ? "" : " \"" + name + "\"");
 
-  GameObject* obj = nullptr;
-  if (auto t = node.find("template"); t != node.end()) {
+  GameObject* obj = existing;
+  if (existing) {
+    // Matched by name and without a template of its own (see BuildNode's caller).
+  } else if (auto t = node.find("template"); t != node.end()) {
     if (!t->is_string()) {
       Fail(place, "\"template\" must be a resource path");
       return nullptr;
@@ -167,9 +169,24 @@ GameObject* ObjectTreeBuilder::BuildNode(const Json& node, GameObject* parent,
       Fail(place, "\"children\" must be an array");
       return nullptr;
     }
-    for (std::size_t i = 0; i < kids->size(); ++i)
-      if (!BuildNode((*kids)[i], obj, place + " > children[" + std::to_string(i) + "]"))
+    // The children a template gave this object, which child nodes may override.
+    const bool fromTemplate = existing || node.contains("template");
+    std::vector<GameObject*> own;
+    if (fromTemplate) own = obj->children();
+    for (std::size_t i = 0; i < kids->size(); ++i) {
+      const Json& kid = (*kids)[i];
+      GameObject* match = nullptr;
+      if (kid.is_object() && !kid.contains("template"))
+        if (auto n = kid.find("name"); n != kid.end() && n->is_string())
+          for (GameObject*& o : own)
+            if (o && o->name() == n->get<std::string>()) {
+              match = o;
+              o = nullptr;  // each of the template's children is matched once
+              break;
+            }
+      if (!BuildNode(kid, obj, place + " > children[" + std::to_string(i) + "]", match))
         return nullptr;
+    }
   }
   return obj;
 }

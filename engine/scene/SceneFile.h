@@ -20,6 +20,10 @@ bool ReadJsonFile(const std::filesystem::path& file, Json& out, std::string& err
 //   {"name", "tag", "active", "position", "rotation", "scale",
 //    "template": resource path of a template to start from,
 //    "components": [{"type": Name, field: value, ...}], "children": [node...]}
+// In a node made from a template (and below it), a child node without a
+// template whose name is that of one of the template's own children, not yet
+// matched, changes that child instead of adding one: its members override the
+// child's, as a node's components override those the template gave it.
 // References between objects are paths "Root/Child/..." from the scene's roots
 // (for a template, from its root object).
 class ObjectTreeBuilder {
@@ -33,7 +37,9 @@ class ObjectTreeBuilder {
   const std::string& error() const { return error_; }
 
  private:
-  GameObject* BuildNode(const Json& node, GameObject* parent, const std::string& place);
+  // existing: the template's child that the node overrides (null: a new object).
+  GameObject* BuildNode(const Json& node, GameObject* parent, const std::string& place,
+                        GameObject* existing = nullptr);
   bool ReadComponent(GameObject* obj, const Json& comp, const std::string& place);
   bool ResolveRefs();
   bool Fail(const std::string& place, const std::string& what);
