@@ -43,6 +43,8 @@ struct EngineConfig {
   int width = 540;
   int height = 960;
   std::vector<Screenshot> screenshots;
+  // Headless: the mix the null device would play, written as a WAV file.
+  std::filesystem::path audioOut;
   bool quietLog = false;
   // Named settings from the command line for parts above the engine
   // ("analytics-deps", "rate-url", ...); the engine itself reads none.

@@ -6,6 +6,7 @@
 #include "apps/tapclimb/DemoComponents.h"
 #include "apps/tapclimb/NoDisplay.h"
 #include "engine/Backends.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Runners.h"
 #include "engine/platform/Window.h"
@@ -34,6 +35,7 @@ bool MakeEngineConfig(const Options& options, engine::EngineConfig& config, std:
     return false;
   }
   config.traceFile = options.trace;
+  config.audioOut = options.audioOut;
   config.width = options.width;
   config.height = options.height;
   config.screenshots = options.screenshots;
@@ -86,6 +88,8 @@ int RunApplication(const Options& options) {
   auto owned = std::make_unique<engine::Engine>(config);
   engine::Engine& eng = *owned;
   InstallApplication(eng, options);
+  // An output that cannot be written stops the run before its first frame.
+  if (eng.quitting()) return eng.exitCode();
   if (!options.input.empty()) {
     engine::InputScript script;
     std::string error;
@@ -110,7 +114,17 @@ int RunApplication(const Options& options) {
     engine::Log::Error("cannot start: " + error);
     return 1;
   }
-  return engine::RunEngine(std::move(owned));
+  if (!eng.headless()) return engine::RunEngine(std::move(owned));
+  int code = engine::RunEngine(eng);
+  // The mix file is complete only once the run is over.
+  if (auto* audio = eng.FindSystem<engine::AudioSystem>()) {
+    std::string error;
+    if (!audio->FinishRecording(error)) {
+      engine::Log::Error(error);
+      if (code == 0) code = 1;
+    }
+  }
+  return code;
 }
 
 }  // namespace tapclimb

@@ -8,7 +8,7 @@ namespace engine {
 std::shared_ptr<Template> Template::LoadFromFile(const std::filesystem::path& file,
                                                  std::string& error) {
   Json doc;
-  if (!ReadJsonFile(file, doc, error)) return nullptr;
+  if (!ReadJsonFile(file, file_kinds::kTemplate, doc, error)) return nullptr;
   return FromJson(doc, file.string(), error);
 }
 

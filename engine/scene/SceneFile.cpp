@@ -1,8 +1,5 @@
 #include "engine/scene/SceneFile.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/Engine.h"
 #include "engine/assets/Template.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -10,21 +7,15 @@
 
 namespace engine {
 
-bool ReadJsonFile(const std::filesystem::path& file, Json& out, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.string() + ": cannot be opened";
-    return false;
-  }
-  std::stringstream buf;
-  buf << in.rdbuf();
-  try {
-    out = Json::parse(buf.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    error = file.string() + ": malformed JSON at byte " + std::to_string(e.byte) + ": " + e.what();
-    return false;
-  } catch (const nlohmann::json::exception& e) {
-    error = file.string() + ": malformed JSON: " + e.what();
+bool ReadJsonFile(const std::filesystem::path& file, const FileKind& kind, Json& out,
+                  std::string& error) {
+  std::string text;
+  if (ReadRegularFile(file, kind, text, error) != ReadOutcome::Read) return false;
+  JsonSyntaxError syntax;
+  if (!ParseJson(text, out, syntax)) {
+    error = file.string() + ": malformed JSON" +
+            (syntax.byte ? " at byte " + std::to_string(syntax.byte) : std::string()) + ": " +
+            syntax.what;
     return false;
   }
   return true;

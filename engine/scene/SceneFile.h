@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/BoundedRead.h"
 #include "engine/scene/JsonFields.h"
 #include "engine/scene/Scene.h"
 
@@ -11,9 +12,11 @@ namespace engine {
 
 class ComponentRegistry;
 
-// Reads and parses a JSON file; safe on any thread. Errors name the file and,
-// for syntax errors, the byte position.
-bool ReadJsonFile(const std::filesystem::path& file, Json& out, std::string& error);
+// Reads and parses a JSON file of a kind (a scene, a template: their size
+// limits) through the bounded reader; safe on any thread. Errors name the file
+// and, for syntax errors, the byte position.
+bool ReadJsonFile(const std::filesystem::path& file, const FileKind& kind, Json& out,
+                  std::string& error);
 
 // Builds object trees from scene and template documents into a scene that is not
 // live yet (main thread: it may load templates and assets). A node is

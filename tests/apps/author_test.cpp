@@ -4,6 +4,7 @@
 #include "apps/tools/author/Author.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -218,6 +219,53 @@ TEST(AuthorTool, FailuresExitOneAndBadArgumentsExitTwo) {
                                                            "capture", "1", "--from", cloud});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("Authoring.json"), std::string::npos) << r.err;
+}
+
+// The level text file is read only when it is a file of its kind (a FIFO hung
+// the tool), and every file the tool writes goes through a fresh temporary
+// file: a link planted under its name (a stream followed it) is never written
+// through.
+TEST(AuthorTool, ReadsOnlyRegularFilesAndNeverWritesThroughAPlantedLink) {
+  AuthorContent a;
+  const std::string from = a.Arrangement("one.json", Json::array({Let("Star", 1, 30, 30)}));
+  fs::create_directories(a.LevelText().parent_path());
+  ASSERT_EQ(::mkfifo(a.LevelText().c_str(), 0644), 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"capture", "1", "--from", from}, {"validate"}}) {
+    SCOPED_TRACE(args[0]);
+    const auto r = a.Author(args);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(
+        r.err.find(a.LevelText().string() + ": is a FIFO (named pipe), not a level text file"),
+        std::string::npos)
+        << r.err;
+  }
+  fs::remove(a.LevelText());
+
+  const fs::path victim = a.work / "victim.txt";
+  WriteFile(victim, "not the tool's");
+  const fs::path spawned = a.work / "spawned.json";
+  struct Case {
+    std::vector<std::string> args;
+    fs::path written;
+  } cases[] = {
+      {{"capture", "1", "--from", from}, a.LevelText()},
+      {{"spawn-level", "1", "--out", spawned.string()}, spawned},
+      {{"spawn", "Box", "--color", "1,0,0,1", "--out", (a.work / "grown.json").string()},
+       a.work / "grown.json"},
+      {{"pull-levels", "--out", (a.work / "pulled.json").string()}, a.work / "pulled.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    fs::path tmp = c.written;
+    tmp += ".tmp";
+    fs::create_symlink(victim, tmp);
+    const auto r = a.Author(c.args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile(victim), "not the tool's");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tmp)));
+    EXPECT_FALSE(ReadFile(c.written).empty());
+  }
 }
 
 TEST(AuthorTool, ValidateAcceptsTheShippedContentAndNamesEachProblemsFile) {

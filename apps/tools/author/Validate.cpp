@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/assets/Template.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/platform/BoundedRead.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/JsonFields.h"
 #include "engine/text/NumberText.h"
@@ -180,12 +181,15 @@ class Checker {
   void LevelText() {
     const fs::path file = eng_.resources().root() / "Assets" / "Resources" / "Levels.txt";
     std::error_code ec;
-    if (!fs::exists(file, ec)) return;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      Add(file.string(), "cannot be read");
+    std::string text, error;
+    const engine::ReadOutcome read =
+        engine::ReadRegularFile(file, engine::file_kinds::kLevelText, text, error);
+    if (read == engine::ReadOutcome::Missing) return;
+    if (read != engine::ReadOutcome::Read) {
+      Add(file.string(), error.substr(error.find(": ") + 2));
       return;
     }
+    std::istringstream in(text);
     int number = 0;
     bool any = false;
     for (std::string line; std::getline(in, line);) {
