@@ -156,7 +156,7 @@ bool Session::LoadArrangement(const fs::path& file, std::string& error) {
   }
   // The document again, for the templates its obstacles name.
   engine::Json doc;
-  if (!engine::ReadJsonFile(file, doc, err)) {
+  if (!engine::ReadJsonFile(file, engine::file_kinds::kTemplate, doc, err)) {
     error = err;
     return false;
   }
@@ -290,7 +290,7 @@ int SetColour(const Args& a, engine::Color colour, std::ostream& out) {
   std::shared_ptr<engine::Template> tmpl = engine::Template::LoadFromFile(a.file, err);
   if (!tmpl) throw Failure{err.rfind(a.file, 0) == 0 ? err : a.file + ": " + err};
   engine::Json doc;
-  Check(engine::ReadJsonFile(a.file, doc, err), err);
+  Check(engine::ReadJsonFile(a.file, engine::file_kinds::kTemplate, doc, err), err);
   engine::GameObject* ref = s.engine().world().Instantiate(*tmpl->root());
   TemplateSources sources;
   RecordTemplateSources(doc, *ref, sources);
