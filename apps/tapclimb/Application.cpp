@@ -69,6 +69,42 @@ std::string FirstScene(const Options& options) {
   return options.scene.empty() ? "Start" : options.scene;
 }
 
+bool StartApplication(engine::Engine& eng, const Options& options, int& exitCode) {
+  // An output that cannot be written stops the run before its first frame.
+  if (eng.quitting()) {
+    exitCode = eng.exitCode();
+    return false;
+  }
+  if (!options.input.empty()) {
+    engine::InputScript script;
+    std::string error;
+    if (!engine::InputScript::Load(options.input, script, error)) {
+      std::cerr << "tapclimb: " << error << '\n';
+      exitCode = 2;
+      return false;
+    }
+    eng.SetInputScript(std::move(script));
+  }
+  const std::string scene = FirstScene(options);
+#ifdef TAPCLIMB_WITH_GAME
+  // Broken game content stops the start-up with one message, before the first frame.
+  if (SceneStartsTheGame(scene)) {
+    if (const std::string problem = CheckGameContent(eng); !problem.empty()) {
+      engine::Log::Error("cannot start: " + problem);
+      exitCode = 1;
+      return false;
+    }
+  }
+#endif
+  std::string error;
+  if (!eng.scenes().LoadScene(scene, error)) {
+    engine::Log::Error("cannot start: " + error);
+    exitCode = 1;
+    return false;
+  }
+  return true;
+}
+
 int RunApplication(const Options& options) {
 #ifdef TAPCLIMB_WITH_GAME
   if (!options.headless && !engine::HasDisplayServer()) return RunWithoutDisplay(options);
@@ -88,32 +124,8 @@ int RunApplication(const Options& options) {
   auto owned = std::make_unique<engine::Engine>(config);
   engine::Engine& eng = *owned;
   InstallApplication(eng, options);
-  // An output that cannot be written stops the run before its first frame.
-  if (eng.quitting()) return eng.exitCode();
-  if (!options.input.empty()) {
-    engine::InputScript script;
-    std::string error;
-    if (!engine::InputScript::Load(options.input, script, error)) {
-      std::cerr << "tapclimb: " << error << '\n';
-      return 2;
-    }
-    eng.SetInputScript(std::move(script));
-  }
-  const std::string scene = FirstScene(options);
-#ifdef TAPCLIMB_WITH_GAME
-  // Broken game content stops the start-up with one message, before the first frame.
-  if (SceneStartsTheGame(scene)) {
-    if (const std::string problem = CheckGameContent(eng); !problem.empty()) {
-      engine::Log::Error("cannot start: " + problem);
-      return 1;
-    }
-  }
-#endif
-  std::string error;
-  if (!eng.scenes().LoadScene(scene, error)) {
-    engine::Log::Error("cannot start: " + error);
-    return 1;
-  }
+  int exitCode = 0;
+  if (!StartApplication(eng, options, exitCode)) return exitCode;
   if (!eng.headless()) return engine::RunEngine(std::move(owned));
   int code = engine::RunEngine(eng);
   // The mix file is complete only once the run is over.

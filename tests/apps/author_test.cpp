@@ -268,6 +268,32 @@ TEST(AuthorTool, ReadsOnlyRegularFilesAndNeverWritesThroughAPlantedLink) {
   }
 }
 
+// An obstacle template that includes a level template using that obstacle
+// overflowed the stack of the game and of validate: both exit 1 naming the
+// files of the cycle.
+TEST(AuthorTool, ATemplateCycleStopsValidateAndTheGameNamingItsFiles) {
+  TempDir content, data;
+  fs::copy(TAPCLIMB_CONTENT, content.path(), fs::copy_options::recursive);
+  const fs::path star = content / "Prefabs/Star.json";
+  const fs::path level = content / "Prefabs/Levels/Level10.json";
+  Json t = Json::parse(ReadFile(star));
+  t["children"].push_back({{"name", "Loop"}, {"template", "Prefabs/Levels/Level10"}});
+  WriteFile(star, t.dump());
+  const auto validate = testing_support::RunProgram(
+      TAPCLIMB_AUTHOR_BINARY, {"--content", content.path().string(), "validate"});
+  const auto game =
+      testing_support::RunTapclimb({"--headless", "--frames", "10", "--content",
+                                    content.path().string(), "--data-dir", data.path().string()});
+  for (const auto* r : {&validate, &game}) {
+    SCOPED_TRACE(r == &validate ? "validate" : "the game");
+    EXPECT_EQ(r->exitCode, 1) << r->err;
+    const std::size_t cycle = r->err.find("template cycle: ");
+    ASSERT_NE(cycle, std::string::npos) << r->err;
+    EXPECT_NE(r->err.find(star.string(), cycle), std::string::npos) << r->err;
+    EXPECT_NE(r->err.find(level.string(), cycle), std::string::npos) << r->err;
+  }
+}
+
 TEST(AuthorTool, ValidateAcceptsTheShippedContentAndNamesEachProblemsFile) {
   auto ok = testing_support::RunProgram(TAPCLIMB_AUTHOR_BINARY,
                                         {"--content", TAPCLIMB_CONTENT, "validate"});
