@@ -1,7 +1,6 @@
 #include "engine/Engine.h"
 
 #include <chrono>
-#include <thread>
 
 namespace engine {
 
@@ -189,13 +188,8 @@ bool Engine::RunFrame() {
   return !quit_;
 }
 
-int Engine::Run() {
-  while (RunFrame()) {
-    if (!config_.fixedTime && time_.targetFrameRate > 0 && config_.headless) {
-      std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / time_.targetFrameRate));
-    }
-  }
-  return exitCode_;
+void Engine::PresentFrame() {
+  for (auto& s : systems_) s->OnPresent(*this);
 }
 
 }  // namespace engine

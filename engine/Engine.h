@@ -43,6 +43,8 @@ struct EngineConfig {
   int width = 540;
   int height = 960;
   std::vector<Screenshot> screenshots;
+  // Headless: the mix the null device would play, written as a WAV file.
+  std::filesystem::path audioOut;
   bool quietLog = false;
   // Named settings from the command line for parts above the engine
   // ("analytics-deps", "rate-url", ...); the engine itself reads none.
@@ -54,7 +56,8 @@ struct EngineConfig {
 };
 
 // The engine's service entry point: owns the world and every service, and runs
-// the frame loop (the game loop pattern, with a fixed-step physics accumulator).
+// the frame step of the game loop pattern (with a fixed-step physics
+// accumulator); the platform's runners call it.
 class Engine {
  public:
   explicit Engine(EngineConfig config);
@@ -105,10 +108,14 @@ class Engine {
       std::function<std::optional<Vec2>(const std::string& name, std::string& error)>;
   void SetClickLocator(ClickLocator l) { clickLocator_ = std::move(l); }
 
-  // Runs one frame; false once the engine should stop.
+  // The frame step: runs one frame and returns false once the engine should
+  // stop. It never sleeps or waits on the platform (a deterministic run may
+  // wait for a late worker's result); each runner (engine/platform/Runners.h)
+  // paces the steps its own way.
   bool RunFrame();
-  // Runs frames until stopped; returns the exit code.
-  int Run();
+  // Shows the frame the last step drew (a runner with a display calls it after
+  // each step; a window's present may wait for vsync).
+  void PresentFrame();
   void Quit(int exitCode = 0);
   // Called once, when the engine is first asked to quit (window closed, Escape).
   void AddQuitListener(std::function<void()> listener) {

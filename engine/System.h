@@ -19,6 +19,9 @@ class System {
   virtual void OnRender(Engine&) {}
   // After the frame: audio null device and the like.
   virtual void OnFrameEnd(Engine&) {}
+  // Outside the frame step, from a runner with a display: shows the frame just
+  // drawn. This is where a desktop window waits for vsync; the step never waits.
+  virtual void OnPresent(Engine&) {}
 };
 
 }  // namespace engine

@@ -355,7 +355,7 @@ class Checker {
       return Fail("missing (the game's scene " + Quote(sceneName) + ")");
     engine::Json doc;
     std::string error;
-    if (!engine::ReadJsonFile(file_, doc, error)) {
+    if (!engine::ReadJsonFile(file_, engine::file_kinds::kScene, doc, error)) {
       problem_ = error;
       return false;
     }

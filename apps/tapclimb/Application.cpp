@@ -6,7 +6,9 @@
 #include "apps/tapclimb/DemoComponents.h"
 #include "apps/tapclimb/NoDisplay.h"
 #include "engine/Backends.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Runners.h"
 #include "engine/platform/Window.h"
 #include "engine/text/NumberText.h"
 #ifdef TAPCLIMB_WITH_GAME
@@ -39,6 +41,7 @@ bool MakeEngineConfig(const Options& options, engine::EngineConfig& config, std:
     return false;
   }
   config.traceFile = options.trace;
+  config.audioOut = options.audioOut;
   config.width = options.width;
   config.height = options.height;
   config.screenshots = options.screenshots;
@@ -70,6 +73,42 @@ std::string FirstScene(const Options& options) {
   return options.scene.empty() ? "Start" : options.scene;
 }
 
+bool StartApplication(engine::Engine& eng, const Options& options, int& exitCode) {
+  // An output that cannot be written stops the run before its first frame.
+  if (eng.quitting()) {
+    exitCode = eng.exitCode();
+    return false;
+  }
+  if (!options.input.empty()) {
+    engine::InputScript script;
+    std::string error;
+    if (!engine::InputScript::Load(options.input, script, error)) {
+      std::cerr << "tapclimb: " << error << '\n';
+      exitCode = 2;
+      return false;
+    }
+    eng.SetInputScript(std::move(script));
+  }
+  const std::string scene = FirstScene(options);
+#ifdef TAPCLIMB_WITH_GAME
+  // Broken game content stops the start-up with one message, before the first frame.
+  if (SceneStartsTheGame(scene)) {
+    if (const std::string problem = CheckGameContent(eng); !problem.empty()) {
+      engine::Log::Error("cannot start: " + problem);
+      exitCode = 1;
+      return false;
+    }
+  }
+#endif
+  std::string error;
+  if (!eng.scenes().LoadScene(scene, error)) {
+    engine::Log::Error("cannot start: " + error);
+    exitCode = 1;
+    return false;
+  }
+  return true;
+}
+
 int RunApplication(const Options& options) {
 #ifdef TAPCLIMB_WITH_GAME
   if (!options.headless && !engine::HasDisplayServer()) return RunWithoutDisplay(options);
@@ -85,33 +124,23 @@ int RunApplication(const Options& options) {
     std::cerr << "tapclimb: " << configError << '\n';
     return 1;
   }
-  engine::Engine eng(config);
+  // On the heap: a browser's runner keeps the engine after this call returns.
+  auto owned = std::make_unique<engine::Engine>(config);
+  engine::Engine& eng = *owned;
   InstallApplication(eng, options);
-  if (!options.input.empty()) {
-    engine::InputScript script;
+  int exitCode = 0;
+  if (!StartApplication(eng, options, exitCode)) return exitCode;
+  if (!eng.headless()) return engine::RunEngine(std::move(owned));
+  int code = engine::RunEngine(eng);
+  // The mix file is complete only once the run is over.
+  if (auto* audio = eng.FindSystem<engine::AudioSystem>()) {
     std::string error;
-    if (!engine::InputScript::Load(options.input, script, error)) {
-      std::cerr << "tapclimb: " << error << '\n';
-      return 2;
-    }
-    eng.SetInputScript(std::move(script));
-  }
-  const std::string scene = FirstScene(options);
-#ifdef TAPCLIMB_WITH_GAME
-  // Broken game content stops the start-up with one message, before the first frame.
-  if (SceneStartsTheGame(scene)) {
-    if (const std::string problem = CheckGameContent(eng); !problem.empty()) {
-      engine::Log::Error("cannot start: " + problem);
-      return 1;
+    if (!audio->FinishRecording(error)) {
+      engine::Log::Error(error);
+      if (code == 0) code = 1;
     }
   }
-#endif
-  std::string error;
-  if (!eng.scenes().LoadScene(scene, error)) {
-    engine::Log::Error("cannot start: " + error);
-    return 1;
-  }
-  return eng.Run();
+  return code;
 }
 
 }  // namespace tapclimb

@@ -4,6 +4,7 @@
 
 #include "apps/tapclimb/Replays.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Runners.h"
 #include "engine/render/RenderSystem.h"
 
 namespace tapclimb {
@@ -69,7 +70,7 @@ AttractEnd RunAttractMode(const Options& options) {
     auto watch = std::make_unique<AttractWatch>();
     AttractWatch* w = watch.get();
     eng->AddSystem(std::move(watch));
-    const int code = eng->Run();
+    const int code = engine::RunDesktop(*eng);
     if (w->interrupted) return AttractEnd::ToMenu;
     if (code != 0) return AttractEnd::Failed;
     if (eng->time().frameCount + 1 < replays[i].frames) return AttractEnd::Closed;

@@ -111,6 +111,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out) {
       ->type_name("NAME");
   app.add_option("--input", out.input, "Input script, one event per line")->type_name("FILE");
   app.add_option("--trace", out.trace, "Trace file, one JSON object per line")->type_name("FILE");
+  app.add_option("--audio-out", out.audioOut, "Headless: write the run's mix as a WAV file")
+      ->type_name("FILE.wav");
   auto* sizeOpt = app.add_option("--size", size, "Window or offscreen size (default 540x960)")
                       ->type_name("WxH")
                       ->check(Check(
@@ -187,6 +189,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out) {
     return fail("--demo plays in a window; it cannot be combined with --headless");
   if (out.headless && !out.frames)
     return fail("--headless needs --frames N (a headless run must end by itself)");
+  if (!out.audioOut.empty() && !out.headless)
+    return fail("--audio-out needs --headless (in a window the mix goes to the audio device)");
   return result;
 }
 

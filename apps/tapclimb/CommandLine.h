@@ -21,6 +21,7 @@ struct Options {
   std::string scene;
   std::string input;
   std::string trace;
+  std::string audioOut;
   int width = 540;
   int height = 960;
   std::vector<engine::Screenshot> screenshots;

@@ -1,9 +1,10 @@
 #include "apps/tapclimb/Replays.h"
 
 #include <algorithm>
-#include <fstream>
+#include <sstream>
 
 #include "apps/tapclimb/Application.h"
+#include "engine/platform/BoundedRead.h"
 
 namespace tapclimb {
 
@@ -12,8 +13,12 @@ namespace fs = std::filesystem;
 bool LoadReplay(const fs::path& file, Replay& out, std::string& error) {
   out = Replay{};
   out.file = file;
-  if (!engine::InputScript::Load(file, out.script, error)) return false;
-  std::ifstream in(file);
+  std::string text;
+  if (engine::ReadRegularFile(file, engine::file_kinds::kInputScript, text, error) !=
+          engine::ReadOutcome::Read ||
+      !engine::InputScript::Parse(text, file.string(), out.script, error))
+    return false;
+  std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("# frames: ", 0) == 0) {
       try {

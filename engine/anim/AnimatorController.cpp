@@ -1,9 +1,10 @@
 #include "engine/anim/AnimatorController.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "engine/platform/BoundedRead.h"
+#include "engine/scene/JsonFields.h"
 
 namespace engine {
 
@@ -348,11 +349,10 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view t
                                                               const std::string& source,
                                                               std::string& error) {
   Json doc;
-  try {
-    doc = Json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    error = source + ": " + LineColumn(text, e.byte > 0 ? e.byte - 1 : 0) +
-            ": not valid JSON: " + e.what();
+  JsonSyntaxError syntax;
+  if (!ParseJson(text, doc, syntax)) {
+    error = source + ": " + LineColumn(text, syntax.byte > 0 ? syntax.byte - 1 : 0) +
+            ": not valid JSON: " + syntax.what;
     return nullptr;
   }
   auto controller = std::make_shared<AnimatorController>();
@@ -366,14 +366,10 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view t
 
 std::shared_ptr<AnimatorController> AnimatorController::LoadFromFile(
     const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.string() + ": cannot open the animation controller file";
+  std::string text;
+  if (ReadRegularFile(file, file_kinds::kAnimation, text, error) != ReadOutcome::Read)
     return nullptr;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), file.string(), error);
+  return Parse(text, file.string(), error);
 }
 
 }  // namespace engine

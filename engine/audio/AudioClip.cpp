@@ -4,6 +4,8 @@
 
 #include <numeric>
 
+#include "engine/platform/BoundedRead.h"
+
 namespace engine {
 
 namespace {
@@ -90,25 +92,33 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::vector<float> interleaved
 std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::filesystem::path& file,
                                                    std::string& error) {
   const std::string name = file.string();
-  SDL_RWops* rw = SDL_RWFromFile(name.c_str(), "rb");
+  std::string bytes;
+  if (ReadRegularFile(file, file_kinds::kSound, bytes, error) != ReadOutcome::Read) return nullptr;
+  if (bytes.empty()) {
+    error = name + ": not a readable WAV file: it is empty";
+    return nullptr;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) {
-    error = name + ": cannot open the sound file: " + SDL_GetError();
+    error = name + ": cannot read the sound file: " + SDL_GetError();
     return nullptr;
   }
   SDL_AudioSpec wavFormat{};
   Uint8* raw = nullptr;
-  Uint32 bytes = 0;
+  Uint32 length = 0;
   // freesrc = 1: SDL closes rw whatever happens.
-  if (!SDL_LoadWAV_RW(rw, 1, &wavFormat, &raw, &bytes)) {
+  if (!SDL_LoadWAV_RW(rw, 1, &wavFormat, &raw, &length)) {
     error = name + ": not a readable WAV file: " + SDL_GetError();
     return nullptr;
   }
   std::unique_ptr<Uint8, WavDeleter> wav(raw);
+  bytes.clear();
+  bytes.shrink_to_fit();
 
   // Format and channels first, at the file's own rate (exact), then the rate.
   std::vector<float> samples;
   std::string why;
-  if (!Convert(wavFormat.format, wavFormat.channels, wavFormat.freq, wav.get(), bytes,
+  if (!Convert(wavFormat.format, wavFormat.channels, wavFormat.freq, wav.get(), length,
                wavFormat.freq, samples, why)) {
     error = name + ": " + why;
     return nullptr;

@@ -33,6 +33,13 @@ struct AudioSystem::Device {
 };
 
 AudioSystem::AudioSystem(Engine& engine) {
+  if (engine.headless() && !engine.config().audioOut.empty()) {
+    std::string error;
+    if (!recording_.Open(engine.config().audioOut, error)) {
+      Log::Error(error);
+      engine.Quit(1);
+    }
+  }
   if (engine.headless()) return;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Error(std::string("audio is off: SDL audio does not start (") + SDL_GetError() +
@@ -64,7 +71,8 @@ AudioSystem::~AudioSystem() = default;
 void AudioSystem::OnFrameEnd(Engine& engine) {
   // Fields a frame's steps may have set directly.
   settings_.clear();
-  for (AudioSource* s : engine.world().FindObjectsOfType<AudioSource>()) {
+  engine.world().FindObjectsOfType(sources_);
+  for (AudioSource* s : sources_) {
     if (!s->voice_) continue;
     if (s->voiceClip_ != s->clip.get()) {
       mixer_.SetClip(s->voice_, s->clip.shared());
@@ -85,7 +93,19 @@ void AudioSystem::OnFrameEnd(Engine& engine) {
   carry_ += static_cast<double>(engine.time().deltaTime) * AudioFormat::kSampleRate;
   const double whole = std::floor(carry_ + 1e-6);
   carry_ = std::max(0.0, carry_ - whole);
-  if (whole > 0) mixer_.Advance(static_cast<std::size_t>(whole));
+  if (whole <= 0) return;
+  const auto frames = static_cast<std::size_t>(whole);
+  if (!recording_.open()) {
+    mixer_.Advance(frames);
+    return;
+  }
+  recordBuffer_.resize(frames * AudioFormat::kChannels);
+  mixer_.Mix(recordBuffer_.data(), frames);
+  recording_.Append(recordBuffer_.data(), frames);
+}
+
+bool AudioSystem::FinishRecording(std::string& error) {
+  return recording_.Close(error);
 }
 
 }  // namespace engine

@@ -5,13 +5,18 @@
 
 #include "engine/System.h"
 #include "engine/audio/Mixer.h"
+#include "engine/audio/WavWriter.h"
 
 namespace engine {
+
+class AudioSource;
 
 // Mixes the playing sources of active objects. In a window it opens an audio
 // device (float32 stereo, 48 kHz) whose callback runs the mixer on SDL's audio
 // thread; headless, or when no device opens, a null device moves play positions
-// on by each frame's game time instead.
+// on by each frame's game time instead. Headless with EngineConfig::audioOut,
+// the null device mixes what it moves on and writes it to that file, so a run's
+// sound is as exact and repeatable as its trace.
 class AudioSystem final : public System {
  public:
   explicit AudioSystem(Engine& engine);
@@ -26,6 +31,9 @@ class AudioSystem final : public System {
   // then advances by the frame's game time.
   void OnFrameEnd(Engine& engine) override;
 
+  // Completes the audioOut file; false with the first failure, naming the file.
+  bool FinishRecording(std::string& error);
+
  private:
   struct Device;
   Mixer mixer_;
@@ -33,6 +41,9 @@ class AudioSystem final : public System {
   std::unique_ptr<Device> device_;
   double carry_ = 0;  // fraction of an audio frame not yet advanced
   std::vector<Mixer::VoiceSettings> settings_;
+  std::vector<AudioSource*> sources_;  // kept, so that a frame allocates nothing
+  WavWriter recording_;
+  std::vector<float> recordBuffer_;
 };
 
 }  // namespace engine

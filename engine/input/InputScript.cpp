@@ -1,8 +1,8 @@
 #include "engine/input/InputScript.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
+
+#include "engine/platform/BoundedRead.h"
 
 namespace engine {
 
@@ -91,14 +91,10 @@ bool InputScript::Parse(const std::string& text, const std::string& file, InputS
 }
 
 bool InputScript::Load(const std::filesystem::path& file, InputScript& out, std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
-    error = file.string() + ": cannot be opened";
+  std::string text;
+  if (ReadRegularFile(file, file_kinds::kInputScript, text, error) != ReadOutcome::Read)
     return false;
-  }
-  std::stringstream buf;
-  buf << in.rdbuf();
-  return Parse(buf.str(), file.string(), out, error);
+  return Parse(text, file.string(), out, error);
 }
 
 std::vector<const InputEvent*> InputScript::Take(std::uint64_t frame) {

@@ -2,11 +2,9 @@
 
 #include <SDL_image.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "engine/Engine.h"
 #include "engine/platform/Log.h"
@@ -23,7 +21,6 @@ bool HasDisplayServer() {
 }
 
 namespace {
-constexpr Uint32 kUnfocusedWaitMs = 100;  // how long an unfocused frame sleeps on events
 // The content's image for the window's title bar and the task switcher.
 constexpr const char* kWindowIconFile = "Icon.png";
 
@@ -43,7 +40,6 @@ struct WindowSystem::Impl {
   std::shared_ptr<NativeWindow> native;
   ViewRect view;
   bool focused = true;
-  std::chrono::steady_clock::time_point nextFrame{};
 
   void UpdateView(Engine& engine) {
     int w = 0, h = 0;
@@ -156,22 +152,6 @@ struct WindowSystem::Impl {
         break;
     }
   }
-
-  // Caps the frame rate at the target when one is set; vsync usually caps first.
-  void Pace(Engine& engine) {
-    const int target = engine.time().targetFrameRate;
-    const auto now = std::chrono::steady_clock::now();
-    if (target <= 0) {
-      nextFrame = now;
-      return;
-    }
-    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(1.0 / target));
-    if (now < nextFrame) std::this_thread::sleep_until(nextFrame);
-    // Late frames do not bank time for a burst of catch-up frames.
-    nextFrame = std::max(nextFrame, now) + period;
-    if (nextFrame < now) nextFrame = now + period;
-  }
 };
 
 WindowSystem::WindowSystem(Engine& engine) : impl_(std::make_unique<Impl>()) {
@@ -215,13 +195,14 @@ std::shared_ptr<NativeWindow> WindowSystem::native() const {
   return impl_->native;
 }
 
+void WindowSystem::WaitForEvent(int milliseconds) {
+  // A null event leaves the event in the queue for the next frame's poll.
+  if (impl_->native) SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+
 void WindowSystem::OnInput(Engine& engine) {
   if (!impl_->native) return;
-  impl_->Pace(engine);
   SDL_Event e;
-  // Without focus the game is paused: sleep on the event queue instead of
-  // spinning, and wake at once when something happens.
-  if (!impl_->focused && SDL_WaitEventTimeout(&e, kUnfocusedWaitMs)) impl_->Handle(engine, e);
   while (SDL_PollEvent(&e)) impl_->Handle(engine, e);
 }
 

@@ -31,6 +31,11 @@ class WindowSystem final : public System {
   // For the renderer; null when no window could be opened.
   std::shared_ptr<NativeWindow> native() const;
 
+  // Sleeps until an event arrives or the time is up, and leaves the event for
+  // the next frame (a runner's wait while the window has no focus).
+  void WaitForEvent(int milliseconds);
+
+  // Handles the window's queued events; never waits for one.
   void OnInput(Engine& engine) override;
 
  private:

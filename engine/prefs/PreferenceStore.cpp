@@ -1,15 +1,12 @@
 #include "engine/prefs/PreferenceStore.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <vector>
 
+#include "engine/platform/AtomicFile.h"
+#include "engine/platform/BoundedRead.h"
 #include "engine/platform/Log.h"
+#include "engine/scene/JsonFields.h"
 
 namespace engine {
 
@@ -17,74 +14,96 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Describe(const fs::path& p) {
-  return p.string();
-}
-
-// Moves a bad file aside without ever replacing an earlier one.
-fs::path KeepAside(const fs::path& file) {
-  fs::path target = file;
-  target += ".corrupt";
-  for (int n = 1; fs::exists(target); ++n) {
-    target = file;
-    target += ".corrupt." + std::to_string(n);
-  }
-  std::error_code ec;
-  fs::rename(file, target, ec);
-  return ec ? fs::path{} : target;
-}
-
-bool WriteAll(int fd, const std::string& data) {
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
+// The first names kept aside are listed; the rest are counted.
+std::string Members(const std::vector<std::string>& names) {
+  constexpr std::size_t kListed = 5;
+  std::string out;
+  for (std::size_t i = 0; i < names.size() && i < kListed; ++i)
+    out += (i ? ", \"" : "\"") + names[i] + "\"";
+  if (names.size() > kListed) out += " and " + std::to_string(names.size() - kListed) + " more";
+  return out;
 }
 
 }  // namespace
 
+std::string PreferenceStore::KeepAside(const std::string& text, bool copy) {
+  for (int n = 0; n < 1000; ++n) {
+    fs::path target = file_;
+    target += n == 0 ? std::string(".corrupt") : ".corrupt." + std::to_string(n);
+    std::error_code ec;
+    if (copy) {
+      bool exists = false;
+      std::string error;
+      if (WriteNewFile(target, text, exists, error)) return target.string();
+      if (!exists) return {};
+    } else if (!fs::exists(fs::symlink_status(target, ec))) {
+      fs::rename(file_, target, ec);
+      return ec ? std::string() : target.string();
+    }
+  }
+  return {};
+}
+
 void PreferenceStore::Open(const fs::path& dir) {
   file_ = dir / "prefs.json";
   values_.clear();
-  std::error_code ec;
-  if (!fs::exists(file_, ec)) return;
-  std::ifstream in(file_, std::ios::binary);
-  std::stringstream buf;
-  buf << in.rdbuf();
-  std::string problem;
-  if (!in && !in.eof()) {
-    problem = "cannot be read";
-  } else {
-    try {
-      const auto doc = nlohmann::json::parse(buf.str());
-      if (!doc.is_object()) {
-        problem = "is not a JSON object";
-      } else {
-        for (auto it = doc.begin(); it != doc.end() && problem.empty(); ++it) {
-          if (!it.value().is_string())
-            problem = "member \"" + it.key() + "\" is not a string";
-          else
-            values_[it.key()] = it.value().get<std::string>();
-        }
+  writable_ = true;
+  std::string text, problem;
+  switch (ReadRegularFile(file_, file_kinds::kPreferences, text, problem)) {
+    case ReadOutcome::Missing:
+      return;
+    case ReadOutcome::Failed:
+      // Nothing says the file is broken: it may hold all the player's progress.
+      writable_ = false;
+      Log::Error(problem + "; it is left as it is, and progress is not saved while the game runs");
+      return;
+    case ReadOutcome::NotAFile:
+    case ReadOutcome::TooLarge:
+      break;
+    case ReadOutcome::Read:
+      problem.clear();
+      break;
+  }
+  std::vector<std::string> badMembers;
+  if (problem.empty()) {
+    nlohmann::json doc;
+    JsonSyntaxError error;
+    if (!ParseJson(text, doc, error)) {
+      problem = file_.string() + ": preference file is not valid JSON (" + error.what + ")";
+    } else if (!doc.is_object()) {
+      problem = file_.string() + ": preference file is not a JSON object";
+    } else {
+      for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (it.value().is_string())
+          values_[it.key()] = it.value().get<std::string>();
+        else
+          badMembers.push_back(it.key());
       }
-    } catch (const nlohmann::json::exception& e) {
-      problem = std::string("is not valid JSON (") + e.what() + ")";
+      if (!badMembers.empty() && values_.empty())
+        problem = file_.string() + ": preference file member" +
+                  (badMembers.size() > 1 ? "s " : " ") + Members(badMembers) +
+                  (badMembers.size() > 1 ? " are" : " is") + " not a string";
     }
   }
-  if (problem.empty()) return;
-  values_.clear();
-  const fs::path aside = KeepAside(file_);
-  Log::Error(Describe(file_) + ": preference file " + problem + "; kept as " +
-             (aside.empty() ? std::string("(could not be moved)") : aside.string()) +
-             ", starting with empty preferences");
+  if (!problem.empty()) {
+    values_.clear();
+    const std::string aside = KeepAside(text, false);
+    Log::Error(problem + "; kept as " +
+               (aside.empty() ? std::string("(could not be moved)") : aside) +
+               ", starting with empty preferences");
+    return;
+  }
+  if (badMembers.empty()) return;
+  // The good entries stay; the file as it was is kept for the player to look at,
+  // and rewritten without the bad ones so that this happens once.
+  const std::string aside = KeepAside(text, true);
+  Log::Error(
+      file_.string() + ": preference file member" + (badMembers.size() > 1 ? "s " : " ") +
+      Members(badMembers) + (badMembers.size() > 1 ? " are" : " is") + " not a string and " +
+      (badMembers.size() > 1 ? "are" : "is") + " dropped; the file was " +
+      (aside.empty() ? std::string("not kept (it could not be copied)") : "kept as " + aside) +
+      ", the other entries are kept");
+  if (!aside.empty()) Commit();
 }
 
 std::optional<std::string> PreferenceStore::GetString(const std::string& key) const {
@@ -110,28 +129,16 @@ bool PreferenceStore::DeleteKey(const std::string& key) {
 
 bool PreferenceStore::Commit() {
   if (file_.empty()) return true;  // a store without a directory lives in memory
+  if (!writable_) return false;    // the unreadable file stays as it is
   nlohmann::ordered_json doc = nlohmann::ordered_json::object();
   for (const auto& [k, v] : values_) doc[k] = v;
   const std::string text =
       doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  fs::path tmp = file_;
-  tmp += ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool ok = fd >= 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
-  const int err = errno;
-  if (fd >= 0) ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(tmp.c_str(), file_.c_str()) == 0;
-  if (!ok) {
-    Log::Error(Describe(file_) + ": could not save preferences (" +
-               std::strerror(err ? err : errno) + "); the previous file is kept");
-    ::unlink(tmp.c_str());
+  std::string error;
+  if (!WriteFileAtomically(file_, text, error)) {
+    Log::Error(file_.string() + ": could not save preferences (" + error +
+               "); the previous file is kept");
     return false;
-  }
-  // Make the rename itself durable.
-  const int dirFd = ::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
   }
   return true;
 }

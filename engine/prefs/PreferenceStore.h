@@ -17,16 +17,21 @@ class PreferenceStore {
   using WriteObserver = std::function<void(const std::string& key, const std::string& value)>;
 
   PreferenceStore() = default;
-  // Reads dir/prefs.json. An unreadable file is kept aside as prefs.json.corrupt
-  // (never overwritten: a later one gets a number), reported once, and the store
-  // starts empty.
+  // Reads dir/prefs.json. A file that is broken (not JSON, not an object of
+  // strings, over 1 MB, or no file at all but a folder, FIFO or device) is kept
+  // aside as prefs.json.corrupt (never overwritten: a later one gets a number),
+  // reported once, and the store starts empty; members of the wrong type beside
+  // good ones are kept aside the same way, with the good ones loaded. A file
+  // that exists but cannot be read (permissions, an I/O error) is left in place:
+  // the store starts empty and commits nothing, so the file is never replaced.
   void Open(const std::filesystem::path& dir);
 
   bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
   std::optional<std::string> GetString(const std::string& key) const;
   std::string GetString(const std::string& key, const std::string& fallback) const;
   // Stores and commits; false (with an error logged) when the commit failed, in
-  // which case the file on disk keeps its previous contents.
+  // which case the file on disk keeps its previous contents. False without a
+  // word when the file could not be read at Open (that was said then).
   bool SetString(const std::string& key, const std::string& value);
   bool DeleteKey(const std::string& key);
 
@@ -35,8 +40,11 @@ class PreferenceStore {
 
  private:
   bool Commit();
+  // Moves or copies the file aside; the name it was kept under, or "" when it could not be.
+  std::string KeepAside(const std::string& text, bool copy);
 
   std::filesystem::path file_;
+  bool writable_ = true;
   std::map<std::string, std::string> values_;
   WriteObserver observer_;
 };

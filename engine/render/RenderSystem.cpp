@@ -128,6 +128,7 @@ struct RenderSystem::Impl {
   ViewRect view;
   int targetWidth = 0, targetHeight = 0;
   bool triedTarget = false;
+  bool drawnSincePresent = false;  // a window frame waits for the runner's present
 
   // Scratch buffers kept between frames so a frame allocates nothing new.
   std::vector<DrawVertex> verts;
@@ -144,6 +145,9 @@ struct RenderSystem::Impl {
     int kind;  // 0 sprite, 1 trail, 2 text
   };
   std::vector<WorldItem> worldItems;
+  std::vector<SpriteRenderer*> sprites;
+  std::vector<TrailRenderer*> trails;
+  std::vector<TextMesh*> textMeshes;
 
   bool EnsureTarget();
   void AddWorld();
@@ -288,11 +292,12 @@ void RenderSystem::Impl::AddWorld() {
   // One pass in creation order across the three kinds; the draw list's stable
   // sort then puts sorting order first.
   worldItems.clear();
-  for (auto* s : world.FindObjectsOfType<SpriteRenderer>())
-    worldItems.push_back({s->sequence(), s, 0});
-  for (auto* t : world.FindObjectsOfType<TrailRenderer>())
-    worldItems.push_back({t->sequence(), t, 1});
-  for (auto* t : world.FindObjectsOfType<TextMesh>()) worldItems.push_back({t->sequence(), t, 2});
+  world.FindObjectsOfType(sprites);
+  for (auto* s : sprites) worldItems.push_back({s->sequence(), s, 0});
+  world.FindObjectsOfType(trails);
+  for (auto* t : trails) worldItems.push_back({t->sequence(), t, 1});
+  world.FindObjectsOfType(textMeshes);
+  for (auto* t : textMeshes) worldItems.push_back({t->sequence(), t, 2});
   std::sort(worldItems.begin(), worldItems.end(),
             [](const WorldItem& a, const WorldItem& b) { return a.seq < b.seq; });
   for (const WorldItem& item : worldItems) {
@@ -491,8 +496,8 @@ Image RenderSystem::ReadPixels() const {
 
 void RenderSystem::OnAnimate(Engine& engine, float deltaTime) {
   const double now = engine.time().time + static_cast<double>(deltaTime);
-  for (TrailRenderer* t : engine.world().FindObjectsOfType<TrailRenderer>())
-    t->Record(t->transform().position(), now);
+  engine.world().FindObjectsOfType(impl_->trails);
+  for (TrailRenderer* t : impl_->trails) t->Record(t->transform().position(), now);
 }
 
 DrawList RenderSystem::CaptureFrame() {
@@ -516,8 +521,14 @@ void RenderSystem::RenderFrame(Engine& engine) {
   impl_->Draw(camera ? camera->backgroundColor : Color::Black());
   if (const Screenshot* shot = engine.ScreenshotDue(); shot && !shot->file.empty())
     impl_->WriteScreenshot(shot->file);
-  if (impl_->window) SDL_RenderPresent(impl_->renderer.get());
+  impl_->drawnSincePresent = impl_->window != nullptr;
   impl_->list.Clear();
+}
+
+void RenderSystem::OnPresent(Engine&) {
+  if (!impl_->drawnSincePresent) return;
+  impl_->drawnSincePresent = false;
+  SDL_RenderPresent(impl_->renderer.get());
 }
 
 }  // namespace engine

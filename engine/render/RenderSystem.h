@@ -34,6 +34,8 @@ class RenderSystem final : public System {
   // screenshot shows the path that led to it.
   void OnAnimate(Engine& engine, float deltaTime) override;
   void OnRender(Engine& engine) override;
+  // Shows the drawn frame in the window (with vsync where the display has it).
+  void OnPresent(Engine& engine) override;
 
   // Draws a frame now, whether or not the engine would render this frame
   // (tests and benchmarks); writes a screenshot if one is due.

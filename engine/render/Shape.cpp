@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
+#include "engine/platform/BoundedRead.h"
 #include "engine/scene/JsonFields.h"
 
 namespace engine {
@@ -292,18 +291,12 @@ std::string CheckShape(const Shape& s) {
 std::shared_ptr<SpriteAsset> SpriteAsset::LoadFromFile(const std::filesystem::path& file,
                                                        std::string& error) {
   const std::string name = file.string();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = name + ": cannot open the sprite file";
-    return nullptr;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string text;
+  if (ReadRegularFile(file, file_kinds::kSprite, text, error) != ReadOutcome::Read) return nullptr;
   Json doc;
-  try {
-    doc = Json::parse(text.str());
-  } catch (const nlohmann::json::exception& e) {
-    error = name + ": not valid JSON: " + e.what();
+  JsonSyntaxError syntax;
+  if (!ParseJson(text, doc, syntax)) {
+    error = name + ": not valid JSON: " + syntax.what;
     return nullptr;
   }
   if (!doc.is_object()) {

@@ -34,6 +34,29 @@ const char* TypeOf(const Json& j) {
 
 }  // namespace
 
+std::size_t JsonNestingPastLimit(std::string_view text) {
+  std::size_t depth = 0;
+  bool inString = false, escaped = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonNesting) return i + 1;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return 0;
+}
+
 // A JSON number beyond the float range would become infinity, which no later
 // step (physics, the text writer) can use: it is rejected here.
 bool JsonFieldReader::ReadFloat(const Json& j, float& out, std::string& error) {

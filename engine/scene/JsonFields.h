@@ -4,12 +4,46 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "engine/scene/FieldVisitor.h"
 
 namespace engine {
 
 using Json = nlohmann::ordered_json;
+
+// The deepest nesting of arrays and objects a document may have. Far above any
+// real one (a scene 256 objects deep nests about 520), and low enough that a
+// file of nothing but brackets is refused before it is built: built, each
+// level costs about eighty times its byte.
+inline constexpr std::size_t kMaxJsonNesting = 100000;
+
+struct JsonSyntaxError {
+  std::size_t byte = 0;  // 1-based position of the problem
+  std::string what;
+};
+
+// The 1-based byte at which text nests deeper than kMaxJsonNesting, or 0.
+std::size_t JsonNestingPastLimit(std::string_view text);
+
+// Parses a whole document (ordered or not); false with the place and the reason.
+template <class J>
+bool ParseJson(std::string_view text, J& out, JsonSyntaxError& error) {
+  if (const std::size_t at = JsonNestingPastLimit(text)) {
+    error = {at, "nested deeper than " + std::to_string(kMaxJsonNesting) + " arrays and objects"};
+    return false;
+  }
+  try {
+    out = J::parse(text.begin(), text.end());
+  } catch (const nlohmann::json::parse_error& e) {
+    error = {e.byte, e.what()};
+    return false;
+  } catch (const nlohmann::json::exception& e) {
+    error = {0, e.what()};
+    return false;
+  }
+  return true;
+}
 
 // Resolves a reference path of a scene or template file to an object.
 using PathResolver = std::function<GameObject*(const std::string& path)>;
@@ -121,10 +155,9 @@ std::string ToJsonText(T& record) {
 template <class T>
 bool FromJsonText(const std::string& text, T& record, std::string& error) {
   Json doc;
-  try {
-    doc = Json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    error = std::string("not valid JSON: ") + e.what();
+  JsonSyntaxError syntax;
+  if (!ParseJson(text, doc, syntax)) {
+    error = "not valid JSON: " + syntax.what;
     return false;
   }
   if (!doc.is_object()) {

@@ -83,7 +83,7 @@ bool SceneManager::LoadScene(const std::string& name, std::string& error) {
     return false;
   }
   op.file_ = file->string();
-  if (!ReadJsonFile(*file, op.doc_, error)) return false;
+  if (!ReadJsonFile(*file, file_kinds::kScene, op.doc_, error)) return false;
   if (!Build(op)) {
     error = op.error_;
     return false;
@@ -111,7 +111,7 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::stri
   auto read = [op, expectation, path, &resources, &registry] {
     auto doc = std::make_shared<Json>();
     auto err = std::make_shared<std::string>();
-    const bool ok = ReadJsonFile(path, *doc, *err);
+    const bool ok = ReadJsonFile(path, file_kinds::kScene, *doc, *err);
     if (ok) PrepareAssets(*doc, resources, registry);
     MainThreadQueue::Fulfil(expectation, [op, doc, err, ok] {
       if (!ok) {

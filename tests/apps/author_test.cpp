@@ -4,6 +4,7 @@
 #include "apps/tools/author/Author.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -180,6 +181,79 @@ TEST(AuthorTool, FailuresExitOneAndBadArgumentsExitTwo) {
                                                            "capture", "1", "--from", cloud});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("Authoring.json"), std::string::npos) << r.err;
+}
+
+// The level text file is read only when it is a file of its kind (a FIFO hung
+// the tool), and every file the tool writes goes through a fresh temporary
+// file: a link planted under its name (a stream followed it) is never written
+// through.
+TEST(AuthorTool, ReadsOnlyRegularFilesAndNeverWritesThroughAPlantedLink) {
+  AuthorContent a;
+  const std::string from = a.Arrangement("one.json", Json::array({Let("Star", 1, 30, 30)}));
+  fs::create_directories(a.LevelText().parent_path());
+  ASSERT_EQ(::mkfifo(a.LevelText().c_str(), 0644), 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"capture", "1", "--from", from}, {"validate"}}) {
+    SCOPED_TRACE(args[0]);
+    const auto r = a.Author(args);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(
+        r.err.find(a.LevelText().string() + ": is a FIFO (named pipe), not a level text file"),
+        std::string::npos)
+        << r.err;
+  }
+  fs::remove(a.LevelText());
+
+  const fs::path victim = a.work / "victim.txt";
+  WriteFile(victim, "not the tool's");
+  const fs::path spawned = a.work / "spawned.json";
+  struct Case {
+    std::vector<std::string> args;
+    fs::path written;
+  } cases[] = {
+      {{"capture", "1", "--from", from}, a.LevelText()},
+      {{"spawn-level", "1", "--out", spawned.string()}, spawned},
+      {{"spawn", "Box", "--color", "1,0,0,1", "--out", (a.work / "grown.json").string()},
+       a.work / "grown.json"},
+      {{"pull-levels", "--out", (a.work / "pulled.json").string()}, a.work / "pulled.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    fs::path tmp = c.written;
+    tmp += ".tmp";
+    fs::create_symlink(victim, tmp);
+    const auto r = a.Author(c.args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile(victim), "not the tool's");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tmp)));
+    EXPECT_FALSE(ReadFile(c.written).empty());
+  }
+}
+
+// An obstacle template that includes a level template using that obstacle
+// overflowed the stack of the game and of validate: both exit 1 naming the
+// files of the cycle.
+TEST(AuthorTool, ATemplateCycleStopsValidateAndTheGameNamingItsFiles) {
+  TempDir content, data;
+  fs::copy(TAPCLIMB_CONTENT, content.path(), fs::copy_options::recursive);
+  const fs::path star = content / "Prefabs/Star.json";
+  const fs::path level = content / "Prefabs/Levels/Level10.json";
+  Json t = Json::parse(ReadFile(star));
+  t["children"].push_back({{"name", "Loop"}, {"template", "Prefabs/Levels/Level10"}});
+  WriteFile(star, t.dump());
+  const auto validate = testing_support::RunProgram(
+      TAPCLIMB_AUTHOR_BINARY, {"--content", content.path().string(), "validate"});
+  const auto game =
+      testing_support::RunTapclimb({"--headless", "--frames", "10", "--content",
+                                    content.path().string(), "--data-dir", data.path().string()});
+  for (const auto* r : {&validate, &game}) {
+    SCOPED_TRACE(r == &validate ? "validate" : "the game");
+    EXPECT_EQ(r->exitCode, 1) << r->err;
+    const std::size_t cycle = r->err.find("template cycle: ");
+    ASSERT_NE(cycle, std::string::npos) << r->err;
+    EXPECT_NE(r->err.find(star.string(), cycle), std::string::npos) << r->err;
+    EXPECT_NE(r->err.find(level.string(), cycle), std::string::npos) << r->err;
+  }
 }
 
 TEST(AuthorTool, ValidateAcceptsTheShippedContentAndNamesEachProblemsFile) {

@@ -14,7 +14,7 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(help.exitCode, 0);
   for (const char* flag :
        {"--headless", "--dt", "--frames", "--seed", "--data-dir", "--content", "--scene", "--input",
-        "--trace", "--size", "--screenshot", "--ads-fill", "--ads-latency"})
+        "--trace", "--audio-out", "--size", "--screenshot", "--ads-fill", "--ads-latency"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
   // Each value is named for what it holds, not by its type.
   for (const char* usage : {"--dt SECONDS", "--frames N", "--size WxH", "--screenshot FRAME:FILE",
@@ -49,6 +49,7 @@ TEST(CommandLine, BadValuesExitTwoNamingTheFlagAndTheValue) {
       {{"--headless", "--frames", "5", "--ads-latency", "-1"}, "--ads-latency: bad value \"-1\""},
       {{"--headless"}, "--headless needs --frames"},
       {{"--headless", "--frames", "5", "--demo"}, "--demo plays in a window"},
+      {{"--audio-out", "mix.wav"}, "--audio-out needs --headless"},
       {{"--headless", "--frames", "1", "--bogus"}, "--bogus"},
   };
   for (const auto& c : cases) {

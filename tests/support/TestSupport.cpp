@@ -1,9 +1,12 @@
 #include "tests/support/TestSupport.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -112,6 +115,56 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   unlink(outTemplate);
   unlink(errTemplate);
   return result;
+}
+
+ProcessResult RunInChild(const std::function<int()>& body, ChildOptions options) {
+  ProcessResult result;
+  char errTemplate[] = "/tmp/tapclimb-err-XXXXXX";
+  const int errFd = mkstemp(errTemplate);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(errFd, 2);
+    if (options.unprivileged && geteuid() == 0) {
+      constexpr uid_t kNobody = 65534;
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(125);
+    }
+    if (options.addressSpaceBytes > 0) {
+      const rlimit limit{options.addressSpaceBytes, options.addressSpaceBytes};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
+    const int code = body();
+    std::fflush(nullptr);
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  lseek(errFd, 0, SEEK_SET);
+  result.err = Drain(errFd);
+  close(errFd);
+  unlink(errTemplate);
+  return result;
+}
+
+bool UnderSanitizer() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
+void MakeSparseFile(const fs::path& file, std::uint64_t bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary).close();
+  fs::resize_file(file, bytes);
 }
 
 ProcessResult RunTapclimb(const std::vector<std::string>& args) {

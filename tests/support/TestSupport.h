@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +50,22 @@ struct ProcessResult {
   std::string out;
   std::string err;
 };
+// How a forked child runs: as the unprivileged user "nobody" when the tests run
+// as root (so that file permissions apply as they do to a player), and within
+// an address-space limit (0: none; never under a sanitizer, which reserves
+// more than any limit allows).
+struct ChildOptions {
+  bool unprivileged = false;
+  std::uint64_t addressSpaceBytes = 0;
+};
+// Runs body in a forked child; its return value is the exit code, its stderr
+// is captured. A child that dies by a signal gets 128 + the signal.
+ProcessResult RunInChild(const std::function<int()>& body, ChildOptions options = {});
+// Whether the tests run under a sanitizer that cannot live with an address-space limit.
+bool UnderSanitizer();
+// A file of that many zero bytes that takes no room on the disk.
+void MakeSparseFile(const std::filesystem::path& file, std::uint64_t bytes);
+
 // Runs the game binary with arguments and waits for it.
 ProcessResult RunTapclimb(const std::vector<std::string>& args);
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args);

@@ -2,14 +2,16 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
-#include <fstream>
+#include <sstream>
 
 #include "apps/tools/author/ObjectWriter.h"
 #include "apps/tools/author/Preview.h"
 #include "apps/tools/author/Validate.h"
 #include "engine/Backends.h"
 #include "engine/assets/Template.h"
+#include "engine/platform/BoundedRead.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Runners.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/NumberText.h"
 #include "game/GameComponents.h"
@@ -49,13 +51,17 @@ engine::EngineConfig ToolConfig(const fs::path& content) {
 }  // namespace
 
 std::optional<std::vector<std::string>> ReadLevelList(const fs::path& file, std::string& error) {
-  std::error_code ec;
-  if (!fs::exists(file, ec)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.string() + ": cannot be read";
-    return std::nullopt;
+  std::string text;
+  switch (engine::ReadRegularFile(file, engine::file_kinds::kLevelText, text, error)) {
+    case engine::ReadOutcome::Missing:
+      error.clear();
+      return std::nullopt;
+    case engine::ReadOutcome::Read:
+      break;
+    default:
+      return std::nullopt;
   }
+  std::istringstream in(text);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -314,7 +320,7 @@ int Preview(const Args& a, std::optional<std::uint64_t> frames) {
   if (!c) throw Failure{"the main scene has no LevelConverter to set showLevel on"};
   c->showLevel = true;
   eng.AddSystem(std::make_unique<PreviewSystem>(a.level));
-  return eng.Run();
+  return engine::RunEngine(eng);
 }
 
 }  // namespace

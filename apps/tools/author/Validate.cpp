@@ -1,11 +1,12 @@
 #include "apps/tools/author/Validate.h"
 
 #include <algorithm>
-#include <fstream>
+#include <sstream>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/assets/Template.h"
+#include "engine/platform/BoundedRead.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/JsonFields.h"
 #include "game/enums/LetType.h"
@@ -98,12 +99,15 @@ class Checker {
   void LevelText() {
     const fs::path file = eng_.resources().root() / "Assets" / "Resources" / "Levels.txt";
     std::error_code ec;
-    if (!fs::exists(file, ec)) return;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      Add(file.string(), "cannot be read");
+    std::string text, error;
+    const engine::ReadOutcome read =
+        engine::ReadRegularFile(file, engine::file_kinds::kLevelText, text, error);
+    if (read == engine::ReadOutcome::Missing) return;
+    if (read != engine::ReadOutcome::Read) {
+      Add(file.string(), error.substr(error.find(": ") + 2));
       return;
     }
+    std::istringstream in(text);
     int number = 0;
     for (std::string line; std::getline(in, line);) {
       ++number;

@@ -1,10 +1,10 @@
 #include "game/ads/admob/AdsSettings.h"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/platform/BoundedRead.h"
+#include "engine/scene/JsonFields.h"
 #include "engine/text/NumberText.h"
 
 namespace AdsPlugin::AdMobAds {
@@ -26,8 +26,9 @@ bool ParseNumber(const std::string& s, double& out) {
 }  // namespace
 
 bool ApplyAdsFile(const std::string& text, sdk::ads::Settings& settings, std::string& error) {
-  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-  if (doc.is_discarded()) {
+  nlohmann::json doc;
+  engine::JsonSyntaxError syntax;
+  if (!engine::ParseJson(text, doc, syntax)) {
     error = "not valid JSON";
     return false;
   }
@@ -104,18 +105,17 @@ sdk::ads::Settings RunSettings(const engine::EngineConfig& config) {
   settings.seed = config.seed ^ 0xAD5AD5AD5AD5AD5ull;
   if (!config.dataDir.empty()) {
     const std::filesystem::path file = config.dataDir / kAdsFile;
-    std::error_code ec;
-    if (std::filesystem::exists(file, ec)) {
-      std::ifstream in(file, std::ios::binary);
-      std::string error;
-      if (!in) {
-        engine::Log::Error(file.string() + ": cannot be read; the ads keep their defaults");
-      } else {
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!ApplyAdsFile(text.str(), settings, error))
+    std::string text, error;
+    switch (engine::ReadRegularFile(file, engine::file_kinds::kAdsSettings, text, error)) {
+      case engine::ReadOutcome::Missing:
+        break;
+      case engine::ReadOutcome::Read:
+        if (!ApplyAdsFile(text, settings, error))
           engine::Log::Error(file.string() + ": " + error + "; the ads keep their defaults");
-      }
+        break;
+      default:
+        engine::Log::Error(error + "; the ads keep their defaults");
+        break;
     }
   }
   ApplyAdsFlags(config, settings);

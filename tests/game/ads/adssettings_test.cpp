@@ -1,7 +1,9 @@
 #include "game/ads/admob/AdsSettings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "game/ads/admob/AdMobAdsProvider.h"
@@ -109,6 +111,46 @@ TEST(AdsSettings, AMalformedFileIsNamedAndTheDefaultsStay) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find((run.data / kAdsFile).string()), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find(c.fragment), std::string::npos) << errors[0];
+  }
+}
+
+// What is no ads settings file at all hung the start (a FIFO) or took all the
+// memory (a link to /dev/zero): each is named and the defaults stay.
+TEST(AdsSettings, WhatIsNoSettingsFileIsNamedAndTheDefaultsStay) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* fragment;
+  } cases[] = {
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+       "is a FIFO (named pipe), not an ads settings file"},
+      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+       "is a device"},
+      {"a folder", [](const fs::path& p) { fs::create_directories(p); }, "is a folder"},
+      {"a valid file over 1 MB",
+       [](const fs::path& p) {
+         testing_support::WriteFile(
+             p, R"({"fill": 1, "failure": ")" + std::string(1 << 20, 'x') + "\"}");
+       },
+       "more than the 1 MB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir data, traces;
+    c.make(data / kAdsFile);
+    engine::EngineConfig config;
+    config.dataDir = data.path();
+    config.traceFile = (traces / "trace.jsonl").string();
+    testing_support::HeadlessEngine h(config);
+    const sdk::ads::Settings s = AdMobAdsProvider::DefaultSdkSettings();
+    EXPECT_EQ(s.fill, 0.0);
+    EXPECT_EQ(s.failure, "No fill.");
+    const auto errors = testing_support::TraceErrors(traces / "trace.jsonl");
+    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find((data / kAdsFile).string() + ": "), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(c.fragment), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("the ads keep their defaults"), std::string::npos) << errors[0];
   }
 }
 

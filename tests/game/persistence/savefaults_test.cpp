@@ -12,7 +12,6 @@
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <random>
 #include <sstream>
 
@@ -230,31 +229,22 @@ void FillDisk(const fs::path& file) {
 }  // namespace
 
 // Saving on a full disk fails with an error naming the file and keeps the old
-// save; the progress is written once there is room again.
+// save; the progress is written once there is room again. (A planted link of
+// the temporary file's name no longer makes a full disk: it is never written
+// through, see below.)
 TEST(SaveFaults, AFullDiskKeepsTheOldSaveAndLogsAnError) {
-  enum class Disk { Tmpfs, DevFull };
-  for (Disk disk : {Disk::Tmpfs, Disk::DevFull}) {
-    SCOPED_TRACE(disk == Disk::Tmpfs ? "a full tmpfs" : "writes going to /dev/full");
+  {
     TempDir root;
     const fs::path data = root / "data";
     fs::create_directories(data);
-    std::optional<TmpfsMount> mount;
-    if (disk == Disk::Tmpfs) {
-      mount.emplace(data);
-      if (!mount->mounted()) {
-        std::printf("skipping the tmpfs case: cannot mount (%s)\n", mount->why().c_str());
-        continue;
-      }
-    }
+    TmpfsMount mount(data);
+    if (!mount.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs (" << mount.why() << ")";
     Seed(data, {3, 10});
     const std::string before = ReadFile(data / "prefs.json");
 
     GameFixture fx(InDataDir(data));
     ASSERT_TRUE(fx.Start());
-    if (disk == Disk::Tmpfs)
-      FillDisk(data / "filler");
-    else
-      fs::create_symlink("/dev/full", data / "prefs.json.tmp");
+    FillDisk(data / "filler");
 
     const std::size_t mark = fx.TraceMark();
     Deliver(nullptr, fx.controller().saveController, 2, EventName::LevelComplete);
@@ -276,5 +266,40 @@ TEST(SaveFaults, AFullDiskKeepsTheOldSaveAndLogsAnError) {
     Record after;
     ASSERT_TRUE(ReadRecord(data, after));
     EXPECT_EQ(after, (Record{4, 25}));
+  }
+}
+
+// Whatever has the temporary file's name when the game saves (a link planted
+// to another file or to a device, a stale file left by a crash) is removed,
+// never written through: the save lands in prefs.json and nothing else changes.
+TEST(SaveFaults, APlantedTemporaryFileIsNeverWrittenThrough) {
+  enum class Planted { LinkToAFile, LinkToDevFull, StaleFile };
+  for (Planted planted : {Planted::LinkToAFile, Planted::LinkToDevFull, Planted::StaleFile}) {
+    SCOPED_TRACE(planted == Planted::LinkToAFile     ? "a link to another file"
+                 : planted == Planted::LinkToDevFull ? "a link to /dev/full"
+                                                     : "a stale read-only file");
+    TempDir root;
+    const fs::path data = root / "data";
+    const fs::path victim = root / "victim.txt";
+    testing_support::WriteFile(victim, "not the game's");
+    Seed(data, {3, 10});
+    GameFixture fx(InDataDir(data));
+    ASSERT_TRUE(fx.Start());
+    const fs::path tmp = data / "prefs.json.tmp";
+    if (planted == Planted::LinkToAFile) fs::create_symlink(victim, tmp);
+    if (planted == Planted::LinkToDevFull) fs::create_symlink("/dev/full", tmp);
+    if (planted == Planted::StaleFile) {
+      testing_support::WriteFile(tmp, "half a save");
+      fs::permissions(tmp, fs::perms::owner_read);
+    }
+    const std::size_t mark = fx.TraceMark();
+    Deliver(nullptr, fx.controller().saveController, 2, EventName::LevelComplete);
+    Record after;
+    ASSERT_TRUE(ReadRecord(data, after));
+    EXPECT_EQ(after, (Record{4, 10}));
+    EXPECT_EQ(ReadFile(victim), "not the game's");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tmp)));
+    for (const auto& j : fx.TraceSince(mark, "log"))
+      EXPECT_NE(j.value("level", ""), "error") << j.value("text", "");
   }
 }
