@@ -38,6 +38,7 @@ struct EngineConfig {
   std::optional<std::uint64_t> frames;  // stop after this many frames
   std::uint64_t seed = 1;
   std::filesystem::path dataDir;  // empty: no files (tests)
+  std::filesystem::path logDir;   // where tapclimb.log goes; empty: dataDir
   std::filesystem::path contentRoot;
   std::string traceFile;
   int width = 540;

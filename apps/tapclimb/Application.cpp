@@ -24,8 +24,14 @@ bool MakeEngineConfig(const Options& options, engine::EngineConfig& config, std:
   config.fixedDeltaTime = options.dt.value_or(1.0 / 60.0);
   config.frames = options.frames;
   config.seed = options.seed.value_or(1);
-  config.dataDir =
-      options.dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(options.dataDir);
+  // The log goes with the state of the user's other programs, except that a
+  // chosen data folder keeps everything together (tests read it there).
+  if (options.dataDir.empty()) {
+    config.dataDir = engine::DefaultDataDir();
+    config.logDir = engine::DefaultStateDir();
+  } else {
+    config.dataDir = options.dataDir;
+  }
   if (!options.content.empty()) {
     config.contentRoot = options.content;
   } else if (auto found = engine::FindContentRoot()) {

@@ -380,42 +380,50 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
       "(Scenes/Authoring.json) of a content folder",
       "tapclimb-author"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("tapclimb-author ") + TAPCLIMB_VERSION);
   Args a;
   app.add_option("--content", a.content,
-                 "Content root (default: the game's, found as the game finds it)");
+                 "Content root (default: the game's, found as the game finds it)")
+      ->type_name("DIR");
 
   auto* capture = app.add_subcommand("capture", "Capture the obstacles of FILE as level N");
   capture->add_option("N", a.level, "Level number")->required()->check(CLI::PositiveNumber);
-  capture->add_option("--from", a.file, "Template file with the arranged obstacles")->required();
+  capture->add_option("--from", a.file, "Template file with the arranged obstacles")
+      ->required()
+      ->type_name("FILE");
 
   auto* spawnLevel =
       app.add_subcommand("spawn-level", "Rebuild level N from its level text into FILE");
   spawnLevel->add_option("N", a.level, "Level number (6 and above wrap onto 1 to 5)")
       ->required()
       ->check(CLI::PositiveNumber);
-  spawnLevel->add_option("--out", a.out, "Template file to write")->required();
+  spawnLevel->add_option("--out", a.out, "Template file to write")->required()->type_name("FILE");
 
   auto* spawn = app.add_subcommand("spawn", "Place one obstacle of KIND in the arrangement FILE");
   spawn->add_option("KIND", a.kind, "Obstacle kind")->required();
-  spawn->add_option("--color", a.colour, "Colour of its parts, R,G,B,A from 0 to 1")->required();
+  spawn->add_option("--color", a.colour, "Colour of its parts, R,G,B,A from 0 to 1")
+      ->required()
+      ->type_name("R,G,B,A");
   spawn->add_option("--out", a.out, "Arrangement file (created, or grown when it exists)")
-      ->required();
+      ->required()
+      ->type_name("FILE");
 
   auto* setColour = app.add_subcommand("set-color", "Recolour a level template");
   setColour->add_option("RGBA", a.colour, "Colour, R,G,B,A from 0 to 1")->required();
-  setColour->add_option("--level", a.file, "Level template file")->required();
-  setColour->add_option("--out", a.out, "Where to write the result (default: in place)");
+  setColour->add_option("--level", a.file, "Level template file")->required()->type_name("FILE");
+  setColour->add_option("--out", a.out, "Where to write the result (default: in place)")
+      ->type_name("FILE");
 
   auto* pull = app.add_subcommand("pull-levels", "Lay out the twenty level templates side by side");
-  pull->add_option("--out", a.out, "Template file to write")->required();
+  pull->add_option("--out", a.out, "Template file to write")->required()->type_name("FILE");
 
   auto* validate = app.add_subcommand("validate", "Check the level content and Levels.txt");
 
   auto* preview = app.add_subcommand("preview", "Play the game with level N shown for preview");
   preview->add_option("N", a.level, "Level number")->required()->check(CLI::PositiveNumber);
   preview->add_flag("--headless", a.headless, "No window; needs --frames");
-  preview->add_option("--frames", a.frames, "Run N frames, then exit 0");
-  preview->add_option("--data-dir", a.dataDir, "Where the preview's save lives");
+  preview->add_option("--frames", a.frames, "Run N frames, then exit 0")->type_name("N");
+  preview->add_option("--data-dir", a.dataDir, "Where the preview's save lives")->type_name("DIR");
 
   std::optional<Enums::LetType> kind;
   std::optional<engine::Color> colour;
@@ -458,6 +466,9 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
       }
       if (a.headless && !frames) throw CLI::ValidationError("--headless", "needs --frames");
     }
+  } catch (const CLI::CallForVersion& e) {
+    out << e.what() << "\n";
+    return 0;
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) {
       out << app.help();

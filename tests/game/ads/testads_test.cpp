@@ -188,6 +188,7 @@ TEST_F(TestAds, AnInterstitialTakesEveryPressUntilCloseAdAndTheClockRunsOn) {
   const engine::Rect cover = RectOf(kCover);
   EXPECT_EQ(cover, (engine::Rect{0, 0, 540, 960})) << "the whole view";
   EXPECT_EQ(TextOf(std::string(kCover) + "/Card/Title"), "Test Ad");
+  EXPECT_TRUE(Shown(kClose)) << "with its close control";
 
   const double gameTime = h.engine->time().time;
   EXPECT_EQ(PressesReachingTheGame(), 0);
