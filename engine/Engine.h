@@ -16,6 +16,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/Trace.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneManager.h"
@@ -37,6 +38,7 @@ struct EngineConfig {
   std::optional<std::uint64_t> frames;  // stop after this many frames
   std::uint64_t seed = 1;
   std::filesystem::path dataDir;  // empty: no files (tests)
+  std::filesystem::path logDir;   // where tapclimb.log goes; empty: dataDir
   std::filesystem::path contentRoot;
   std::string traceFile;
   int width = 540;
@@ -80,6 +82,11 @@ class Engine {
   ComponentRegistry& registry() { return registry_; }
   SceneManager& scenes() { return scenes_; }
   bool headless() const { return config_.headless; }
+
+  // Opens a web or software-centre address in the platform's handler (see
+  // UrlOpener); a headless run only logs it. False, after one log line, when
+  // it is not opened.
+  bool OpenUrl(std::string_view address);
 
   // Writes a trace line for the current frame when tracing.
   void TraceEvent(std::string_view kind, const TraceFields& fields = TraceFields::object());
@@ -148,6 +155,7 @@ class Engine {
   Input input_;
   MainThreadQueue tasks_;
   ComponentRegistry registry_;
+  UrlOpener urlOpener_;
   World world_;
   SceneManager scenes_{*this};
   std::vector<std::unique_ptr<System>> systems_;

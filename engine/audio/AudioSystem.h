@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class AudioSource;
+
 // Mixes the playing sources of active objects. In a window it opens an audio
 // device (float32 stereo, 48 kHz) whose callback runs the mixer on SDL's audio
 // thread; headless, or when no device opens, a null device moves play positions
@@ -39,6 +41,7 @@ class AudioSystem final : public System {
   std::unique_ptr<Device> device_;
   double carry_ = 0;  // fraction of an audio frame not yet advanced
   std::vector<Mixer::VoiceSettings> settings_;
+  std::vector<AudioSource*> sources_;  // kept, so that a frame allocates nothing
   WavWriter recording_;
   std::vector<float> recordBuffer_;
 };

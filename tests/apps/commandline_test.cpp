@@ -73,7 +73,23 @@ TEST_F(HeadlessRun, RunsTheGivenFramesAndExitsZero) {
   args.insert(args.end(), {"--trace", (data / "t.jsonl").string()});
   auto r = RunTapclimb(args);
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_TRUE(std::filesystem::exists(data / "tapclimb.log"));
+  EXPECT_TRUE(std::filesystem::exists(data / "tapclimb.log"))
+      << "with --data-dir, the log is there";
+}
+
+TEST(DefaultFolders, TheLogGoesUnderXdgStateHomeAndTheSaveUnderXdgDataHome) {
+  TempDir home;
+  const auto data = home / "data", state = home / "state";
+  // This test's own process: the game inherits the environment.
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  auto r = RunTapclimb({"--headless", "--frames", "120"});  // the main scene saves
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(data / "tapclimb" / "prefs.json"));
+  EXPECT_TRUE(std::filesystem::exists(state / "tapclimb" / "tapclimb.log"));
+  EXPECT_FALSE(std::filesystem::exists(data / "tapclimb" / "tapclimb.log"));
 }
 
 TEST_F(HeadlessRun, AFirstSceneThatCannotLoadExitsOneNamingTheFile) {
