@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "engine/platform/Termination.h"
+
 namespace engine {
 
 Engine* Engine::current_ = nullptr;
@@ -27,7 +29,12 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     std::filesystem::create_directories(config_.dataDir, ec);
     if (ec)
       Log::Error(config_.dataDir.string() + ": cannot create the data directory: " + ec.message());
-    logSink_.Open(config_.dataDir / "tapclimb.log");
+    const std::filesystem::path logDir = config_.logDir.empty() ? config_.dataDir : config_.logDir;
+    if (logDir != config_.dataDir) {
+      std::filesystem::create_directories(logDir, ec);
+      if (ec) Log::Error(logDir.string() + ": cannot create the log's folder: " + ec.message());
+    }
+    logSink_.Open(logDir / "tapclimb.log");
     prefs_.SetWriteObserver([this](const std::string& key, const std::string& value) {
       if (trace_.enabled()) TraceEvent("prefs", {{"key", key}, {"value", value}});
     });
@@ -51,6 +58,14 @@ Engine::~Engine() {
 void Engine::TraceEvent(std::string_view kind, const TraceFields& fields) {
   if (!trace_.enabled()) return;
   trace_.Write(kind, fields, frame_, gameTime_);
+}
+
+bool Engine::OpenUrl(std::string_view address) {
+  if (config_.headless && IsOpenableUrl(address)) {
+    Log::Info(std::string(address) + ": not opened in a headless run");
+    return false;
+  }
+  return urlOpener_.Open(address);
 }
 
 void Engine::OnLogLine(bool error, std::string_view text) {
@@ -130,6 +145,10 @@ void Engine::ApplyInputEvent(const InputEvent& ev, const std::string& file) {
 }
 
 bool Engine::RunFrame() {
+  if (!quit_ && TerminationRequested()) {
+    Log::Info("SIGTERM: the game quits");
+    Quit(kTerminatedExitCode);
+  }
   if (quit_) return false;
   if (config_.frames && frame_ >= *config_.frames) return false;
 

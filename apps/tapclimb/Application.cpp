@@ -9,6 +9,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Runners.h"
+#include "engine/platform/Termination.h"
 #include "engine/platform/Window.h"
 #include "engine/text/NumberText.h"
 #ifdef TAPCLIMB_WITH_GAME
@@ -24,8 +25,14 @@ bool MakeEngineConfig(const Options& options, engine::EngineConfig& config, std:
   config.fixedDeltaTime = options.dt.value_or(1.0 / 60.0);
   config.frames = options.frames;
   config.seed = options.seed.value_or(1);
-  config.dataDir =
-      options.dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(options.dataDir);
+  // The log goes with the state of the user's other programs, except that a
+  // chosen data folder keeps everything together (tests read it there).
+  if (options.dataDir.empty()) {
+    config.dataDir = engine::DefaultDataDir();
+    config.logDir = engine::DefaultStateDir();
+  } else {
+    config.dataDir = options.dataDir;
+  }
   if (!options.content.empty()) {
     config.contentRoot = options.content;
   } else if (auto found = engine::FindContentRoot()) {
@@ -43,6 +50,8 @@ bool MakeEngineConfig(const Options& options, engine::EngineConfig& config, std:
   auto number = [](double v) { return engine::ShortestText(v); };
   if (options.adsFill) config.settings["ads-fill"] = number(*options.adsFill);
   if (options.adsLatency) config.settings["ads-latency"] = number(*options.adsLatency);
+  // The rating page: a build setting (the software centre's page of the game by default).
+  config.settings["rate-url"] = TAPCLIMB_RATE_URL;
 
   std::error_code ec;
   if (!std::filesystem::is_directory(config.contentRoot / "Scenes", ec)) {
@@ -67,7 +76,45 @@ std::string FirstScene(const Options& options) {
   return options.scene.empty() ? "Start" : options.scene;
 }
 
+bool StartApplication(engine::Engine& eng, const Options& options, int& exitCode) {
+  // An output that cannot be written stops the run before its first frame.
+  if (eng.quitting()) {
+    exitCode = eng.exitCode();
+    return false;
+  }
+  if (!options.input.empty()) {
+    engine::InputScript script;
+    std::string error;
+    if (!engine::InputScript::Load(options.input, script, error)) {
+      std::cerr << "tapclimb: " << error << '\n';
+      exitCode = 2;
+      return false;
+    }
+    eng.SetInputScript(std::move(script));
+  }
+  const std::string scene = FirstScene(options);
+#ifdef TAPCLIMB_WITH_GAME
+  // Broken game content stops the start-up with one message, before the first frame.
+  if (SceneStartsTheGame(scene)) {
+    if (const std::string problem = CheckGameContent(eng); !problem.empty()) {
+      engine::Log::Error("cannot start: " + problem);
+      exitCode = 1;
+      return false;
+    }
+  }
+#endif
+  std::string error;
+  if (!eng.scenes().LoadScene(scene, error)) {
+    engine::Log::Error("cannot start: " + error);
+    exitCode = 1;
+    return false;
+  }
+  return true;
+}
+
 int RunApplication(const Options& options) {
+  // SIGTERM quits through the engine's quit path, which keeps the progress.
+  engine::CatchTerminationSignal();
 #ifdef TAPCLIMB_WITH_GAME
   if (!options.headless && !engine::HasDisplayServer()) return RunWithoutDisplay(options);
   if (options.demo && !options.headless) {
@@ -86,32 +133,8 @@ int RunApplication(const Options& options) {
   auto owned = std::make_unique<engine::Engine>(config);
   engine::Engine& eng = *owned;
   InstallApplication(eng, options);
-  // An output that cannot be written stops the run before its first frame.
-  if (eng.quitting()) return eng.exitCode();
-  if (!options.input.empty()) {
-    engine::InputScript script;
-    std::string error;
-    if (!engine::InputScript::Load(options.input, script, error)) {
-      std::cerr << "tapclimb: " << error << '\n';
-      return 2;
-    }
-    eng.SetInputScript(std::move(script));
-  }
-  const std::string scene = FirstScene(options);
-#ifdef TAPCLIMB_WITH_GAME
-  // Broken game content stops the start-up with one message, before the first frame.
-  if (SceneStartsTheGame(scene)) {
-    if (const std::string problem = CheckGameContent(eng); !problem.empty()) {
-      engine::Log::Error("cannot start: " + problem);
-      return 1;
-    }
-  }
-#endif
-  std::string error;
-  if (!eng.scenes().LoadScene(scene, error)) {
-    engine::Log::Error("cannot start: " + error);
-    return 1;
-  }
+  int exitCode = 0;
+  if (!StartApplication(eng, options, exitCode)) return exitCode;
   if (!eng.headless()) return engine::RunEngine(std::move(owned));
   int code = engine::RunEngine(eng);
   // The mix file is complete only once the run is over.

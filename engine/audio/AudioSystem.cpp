@@ -132,7 +132,8 @@ void AudioSystem::PrepareClip(const std::shared_ptr<AudioClip>& clip) {
 void AudioSystem::OnFrameEnd(Engine& engine) {
   // Fields a frame's steps may have set directly.
   settings_.clear();
-  for (AudioSource* s : engine.world().FindObjectsOfType<AudioSource>()) {
+  engine.world().FindObjectsOfType(sources_);
+  for (AudioSource* s : sources_) {
     if (!s->voice_) continue;
     if (s->voiceClip_ != s->clip.get()) {
       mixer_.SetClip(s->voice_, s->clip.shared());

@@ -69,6 +69,7 @@ class AudioSystem final : public System {
   std::unique_ptr<Device> device_;
   double carry_ = 0;  // fraction of an audio frame not yet advanced
   std::vector<Mixer::VoiceSettings> settings_;
+  std::vector<AudioSource*> sources_;  // kept, so that a frame allocates nothing
   WavWriter recording_;
   std::vector<float> recordBuffer_;
   bool readsSound_ = false;

@@ -31,9 +31,9 @@ void PhysicsSystem::Adopt(World& world) {
   for (std::size_t i = 0; i < world.components().size(); ++i) {
     Component* c = world.components()[i];
     if (!c->IsAlive() || !c->gameObject()) continue;
-    if (auto* rb = dynamic_cast<RigidBody2D*>(c)) {
+    if (auto* rb = ComponentAs<RigidBody2D>(c)) {
       sim_->AddBody(*rb);
-    } else if (auto* col = dynamic_cast<Collider2D*>(c)) {
+    } else if (auto* col = ComponentAs<Collider2D>(c)) {
       sim_->AddCollider(*col);
     }
   }

@@ -82,7 +82,11 @@ void RigidBody2D::OnDeactivated() {
 }
 
 void RigidBody2D::OnDestroyed() {
-  if (BodyRecord* r = record_.get()) r->sim->RemoveBody(*this);
+  if (BodyRecord* r = record_.get()) {
+    r->sim->RemoveBody(*this);
+  } else if (auto* sim = physics_detail::FindSimulation()) {
+    sim->BodiesChanged();  // colliders below may have counted on this one
+  }
   record_.retired = true;
 }
 

@@ -1,6 +1,9 @@
 #include "engine/platform/Window.h"
 
+#include <SDL_image.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/Engine.h"
@@ -16,6 +19,22 @@ bool HasDisplayServer() {
   }
   return false;
 }
+
+namespace {
+// The content's image for the window's title bar and the task switcher.
+constexpr const char* kWindowIconFile = "Icon.png";
+
+void SetWindowIcon(SDL_Window* window, const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return;  // content without an icon: the system's
+  sdl::SurfacePtr icon(IMG_Load(file.c_str()));
+  if (!icon) {
+    Log::Error(file.string() + ": cannot be read as the window icon: " + IMG_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window, icon.get());
+}
+}  // namespace
 
 struct WindowSystem::Impl {
   std::shared_ptr<NativeWindow> native;
@@ -157,6 +176,7 @@ WindowSystem::WindowSystem(Engine& engine) : impl_(std::make_unique<Impl>()) {
   }
   SDL_SetWindowMinimumSize(impl_->native->window.get(), kViewAspectWidth * 10,
                            kViewAspectHeight * 10);
+  SetWindowIcon(impl_->native->window.get(), config.contentRoot / kWindowIconFile);
   impl_->UpdateView(engine);
 }
 

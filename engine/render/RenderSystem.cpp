@@ -145,6 +145,9 @@ struct RenderSystem::Impl {
     int kind;  // 0 sprite, 1 trail, 2 text
   };
   std::vector<WorldItem> worldItems;
+  std::vector<SpriteRenderer*> sprites;
+  std::vector<TrailRenderer*> trails;
+  std::vector<TextMesh*> textMeshes;
 
   bool EnsureTarget();
   void AddWorld();
@@ -289,11 +292,12 @@ void RenderSystem::Impl::AddWorld() {
   // One pass in creation order across the three kinds; the draw list's stable
   // sort then puts sorting order first.
   worldItems.clear();
-  for (auto* s : world.FindObjectsOfType<SpriteRenderer>())
-    worldItems.push_back({s->sequence(), s, 0});
-  for (auto* t : world.FindObjectsOfType<TrailRenderer>())
-    worldItems.push_back({t->sequence(), t, 1});
-  for (auto* t : world.FindObjectsOfType<TextMesh>()) worldItems.push_back({t->sequence(), t, 2});
+  world.FindObjectsOfType(sprites);
+  for (auto* s : sprites) worldItems.push_back({s->sequence(), s, 0});
+  world.FindObjectsOfType(trails);
+  for (auto* t : trails) worldItems.push_back({t->sequence(), t, 1});
+  world.FindObjectsOfType(textMeshes);
+  for (auto* t : textMeshes) worldItems.push_back({t->sequence(), t, 2});
   std::sort(worldItems.begin(), worldItems.end(),
             [](const WorldItem& a, const WorldItem& b) { return a.seq < b.seq; });
   for (const WorldItem& item : worldItems) {
@@ -492,8 +496,8 @@ Image RenderSystem::ReadPixels() const {
 
 void RenderSystem::OnAnimate(Engine& engine, float deltaTime) {
   const double now = engine.time().time + static_cast<double>(deltaTime);
-  for (TrailRenderer* t : engine.world().FindObjectsOfType<TrailRenderer>())
-    t->Record(t->transform().position(), now);
+  engine.world().FindObjectsOfType(impl_->trails);
+  for (TrailRenderer* t : impl_->trails) t->Record(t->transform().position(), now);
 }
 
 DrawList RenderSystem::CaptureFrame() {

@@ -11,6 +11,7 @@
 
 namespace engine {
 
+class Canvas;
 class Engine;
 class Fonts;
 class GameObject;
@@ -28,6 +29,9 @@ struct UINode {
 // a canvas depth first, parents before children. A canvas nested in another
 // starts a tree of its own.
 std::vector<UINode> CollectUI(const World& world, Vec2 viewSize);
+// The same into out; canvases is scratch. Both keep their storage.
+void CollectUI(const World& world, Vec2 viewSize, std::vector<UINode>& out,
+               std::vector<Canvas*>& canvases);
 
 // The UI backend: buttons take presses right after input polling, and the UI
 // of every active canvas goes into the render system's draw list (layer 1,

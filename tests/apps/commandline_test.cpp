@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "tests/support/TestSupport.h"
 
@@ -72,7 +73,23 @@ TEST_F(HeadlessRun, RunsTheGivenFramesAndExitsZero) {
   args.insert(args.end(), {"--trace", (data / "t.jsonl").string()});
   auto r = RunTapclimb(args);
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_TRUE(std::filesystem::exists(data / "tapclimb.log"));
+  EXPECT_TRUE(std::filesystem::exists(data / "tapclimb.log"))
+      << "with --data-dir, the log is there";
+}
+
+TEST(DefaultFolders, TheLogGoesUnderXdgStateHomeAndTheSaveUnderXdgDataHome) {
+  TempDir home;
+  const auto data = home / "data", state = home / "state";
+  // This test's own process: the game inherits the environment.
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  auto r = RunTapclimb({"--headless", "--frames", "120"});  // the main scene saves
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(data / "tapclimb" / "prefs.json"));
+  EXPECT_TRUE(std::filesystem::exists(state / "tapclimb" / "tapclimb.log"));
+  EXPECT_FALSE(std::filesystem::exists(data / "tapclimb" / "tapclimb.log"));
 }
 
 TEST_F(HeadlessRun, AFirstSceneThatCannotLoadExitsOneNamingTheFile) {
@@ -107,6 +124,20 @@ TEST_F(HeadlessRun, MalformedInputScriptExitsTwoAndAMissingClickTargetExitsOne) 
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("click.input:2:"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("NoSuchButton"), std::string::npos) << r.err;
+}
+
+// SIGTERM ended the process on the spot; it now quits through the engine's quit
+// path (which keeps the progress) and exits with the shell's code for it.
+TEST_F(HeadlessRun, SigtermQuitsThroughTheQuitPath) {
+  auto args = Base(100000000);
+  args.insert(args.end(), {"--scene", "MainScene", "--trace", (data / "t.jsonl").string()});
+  testing_support::BackgroundProgram game(TAPCLIMB_BINARY, args);
+  ASSERT_TRUE(testing_support::WaitForFile(data / "t.jsonl"));
+  game.Signal(SIGTERM);
+  const auto r = game.Wait();
+  EXPECT_FALSE(r.signalled) << "ended by the signal itself";
+  EXPECT_EQ(r.exitCode, 143) << r.err;
+  EXPECT_NE(r.err.find("SIGTERM: the game quits"), std::string::npos) << r.err;
 }
 
 TEST_F(HeadlessRun, TwoIdenticalRunsWriteIdenticalTraces) {

@@ -237,6 +237,18 @@ TEST(WindowSystem, HeadlessEnginesGetTheRendererButNoWindow) {
   EXPECT_NE(h.engine->FindSystem<engine::RenderSystem>(), nullptr);
 }
 
+TEST(WindowSystem, ABrokenWindowIconIsNamedAndTheWindowStillOpens) {
+  testing_support::TempDir content, data;
+  testing_support::WriteFile(content / "Scenes/Demo.json", R"({"objects":[]})");
+  testing_support::WriteFile(content / "Icon.png", "not a picture");
+  ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+  const auto r =
+      testing_support::RunTapclimb({"--content", content.path().string(), "--data-dir",
+                                    data.path().string(), "--frames", "3", "--scene", "Demo"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("Icon.png: cannot be read as the window icon"), std::string::npos) << r.err;
+}
+
 TEST(WindowSystem, AWindowThatCannotOpenSaysSoAndNamesHeadless) {
   testing_support::TempDir content, data;
   testing_support::WriteFile(content / "Scenes/Demo.json", R"({"objects":[]})");
