@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "engine/platform/Termination.h"
+
 namespace engine {
 
 Engine* Engine::current_ = nullptr;
@@ -56,6 +58,14 @@ Engine::~Engine() {
 void Engine::TraceEvent(std::string_view kind, const TraceFields& fields) {
   if (!trace_.enabled()) return;
   trace_.Write(kind, fields, frame_, gameTime_);
+}
+
+bool Engine::OpenUrl(std::string_view address) {
+  if (config_.headless && IsOpenableUrl(address)) {
+    Log::Info(std::string(address) + ": not opened in a headless run");
+    return false;
+  }
+  return urlOpener_.Open(address);
 }
 
 void Engine::OnLogLine(bool error, std::string_view text) {
@@ -160,6 +170,10 @@ void Engine::Escape() {
 }
 
 bool Engine::RunFrame() {
+  if (!quit_ && TerminationRequested()) {
+    Log::Info("SIGTERM: the game quits");
+    Quit(kTerminatedExitCode);
+  }
   if (quit_) return false;
   if (config_.frames && frame_ >= *config_.frames) return false;
 

@@ -16,6 +16,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/Trace.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneManager.h"
@@ -82,6 +83,11 @@ class Engine {
   SceneManager& scenes() { return scenes_; }
   bool headless() const { return config_.headless; }
 
+  // Opens a web or software-centre address in the platform's handler (see
+  // UrlOpener); a headless run only logs it. False, after one log line, when
+  // it is not opened.
+  bool OpenUrl(std::string_view address);
+
   // Writes a trace line for the current frame when tracing.
   void TraceEvent(std::string_view kind, const TraceFields& fields = TraceFields::object());
   void OnLogLine(bool error, std::string_view text);
@@ -124,7 +130,9 @@ class Engine {
   // returns true to quit now.
   void SetEscapeHandler(std::function<bool()> handler) { escapeHandler_ = std::move(handler); }
   void Quit(int exitCode = 0);
-  // Called once, when the engine is first asked to quit (window closed, Escape).
+  // Called once, when the engine is first asked to quit: the one quit path of a
+  // closed window, a confirmed Escape, SIGTERM (see Termination.h) and a page
+  // hidden for good. A run that reaches its last frame does not quit this way.
   void AddQuitListener(std::function<void()> listener) {
     quitListeners_.push_back(std::move(listener));
   }
@@ -155,6 +163,7 @@ class Engine {
   Input input_;
   MainThreadQueue tasks_;
   ComponentRegistry registry_;
+  UrlOpener urlOpener_;
   World world_;
   SceneManager scenes_{*this};
   std::vector<std::unique_ptr<System>> systems_;

@@ -12,7 +12,11 @@ void InstallGame(engine::Engine& engine, const std::set<std::uint64_t>& stateFra
   RegisterGameComponents(engine.registry());
   engine.AddSystem(std::make_unique<StateTrace>(stateFrames));
   engine.AddSystem(std::make_unique<EscapeToQuit>(engine));
-  // Closing the game during the try-continue offer must not lose a beaten best score.
+  KeepProgressOnQuit(engine);
+}
+
+void KeepProgressOnQuit(engine::Engine& engine) {
+  // Closing the game mid-run or during the try-continue offer must not lose a beaten best score.
   engine.AddQuitListener([] {
     App* app = App::Instance;
     if (app && app->started() && app->appController && app->appController->saveController)

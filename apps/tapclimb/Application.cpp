@@ -9,6 +9,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Runners.h"
+#include "engine/platform/Termination.h"
 #include "engine/platform/Window.h"
 #include "engine/text/NumberText.h"
 #ifdef TAPCLIMB_WITH_GAME
@@ -49,6 +50,8 @@ bool MakeEngineConfig(const Options& options, engine::EngineConfig& config, std:
   auto number = [](double v) { return engine::ShortestText(v); };
   if (options.adsFill) config.settings["ads-fill"] = number(*options.adsFill);
   if (options.adsLatency) config.settings["ads-latency"] = number(*options.adsLatency);
+  // The rating page: a build setting (the software centre's page of the game by default).
+  config.settings["rate-url"] = TAPCLIMB_RATE_URL;
 
   std::error_code ec;
   if (!std::filesystem::is_directory(config.contentRoot / "Scenes", ec)) {
@@ -110,6 +113,8 @@ bool StartApplication(engine::Engine& eng, const Options& options, int& exitCode
 }
 
 int RunApplication(const Options& options) {
+  // SIGTERM quits through the engine's quit path, which keeps the progress.
+  engine::CatchTerminationSignal();
 #ifdef TAPCLIMB_WITH_GAME
   if (!options.headless && !engine::HasDisplayServer()) return RunWithoutDisplay(options);
   if (options.demo && !options.headless) {

@@ -30,6 +30,7 @@ void LogSink::Open(const std::filesystem::path& file) {
 }
 
 void LogSink::Write(bool error, std::string_view text) {
+  if (error) ++errors_;
   std::lock_guard lock(mutex_);
   if (!quiet_ || error) std::cerr << (error ? "error: " : "") << text << '\n';
   if (error) {

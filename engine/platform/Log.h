@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <mutex>
 #include <string_view>
@@ -25,8 +27,11 @@ class LogSink {
   void Open(const std::filesystem::path& file);
   void Write(bool error, std::string_view text);
   void SetQuiet(bool quiet) { quiet_ = quiet; }
+  // Error lines written so far (tools fail a command that logged one).
+  std::size_t errorCount() const { return errors_.load(); }
 
  private:
+  std::atomic<std::size_t> errors_{0};
   std::mutex mutex_;
   RotatingFile file_;
   bool quiet_ = false;

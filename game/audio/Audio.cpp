@@ -76,19 +76,20 @@ void AudioView::Initialize() {
 
 void AudioView::SetClip(std::shared_ptr<engine::AudioClip> clip, bool loop) {
   if (!clip || !audioGO) return;
-  TraceAudio("main", *clip, loop);
   engine::AudioSource& source = *audioGO;
   source.playOnAwake = false;
-  source.SetClip(std::move(clip));
+  source.SetClip(clip);
   source.Play();
   source.loop = loop;
+  // Only what sounds: a silent (inactive) source drops the clip.
+  if (source.isPlaying()) TraceAudio("main", *clip, loop);
 }
 
 void AudioView::SetAddition(std::shared_ptr<engine::AudioClip> clip) {
   if (!clip || !audioAddition) return;
-  TraceAudio("addition", *clip, audioAddition->loop);
-  audioAddition->SetClip(std::move(clip));
+  audioAddition->SetClip(clip);
   audioAddition->Play();
+  if (audioAddition->isPlaying()) TraceAudio("addition", *clip, audioAddition->loop);
 }
 
 // --- AudioController ----------------------------------------------------------------
