@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "engine/platform/Termination.h"
+
 namespace engine {
 
 Engine* Engine::current_ = nullptr;
@@ -143,6 +145,10 @@ void Engine::ApplyInputEvent(const InputEvent& ev, const std::string& file) {
 }
 
 bool Engine::RunFrame() {
+  if (!quit_ && TerminationRequested()) {
+    Log::Info("SIGTERM: the game quits");
+    Quit(kTerminatedExitCode);
+  }
   if (quit_) return false;
   if (config_.frames && frame_ >= *config_.frames) return false;
 

@@ -125,7 +125,9 @@ class Engine {
   // each step; a window's present may wait for vsync).
   void PresentFrame();
   void Quit(int exitCode = 0);
-  // Called once, when the engine is first asked to quit (window closed, Escape).
+  // Called once, when the engine is first asked to quit: the one quit path of a
+  // closed window, a confirmed Escape, SIGTERM (see Termination.h) and a page
+  // hidden for good. A run that reaches its last frame does not quit this way.
   void AddQuitListener(std::function<void()> listener) {
     quitListeners_.push_back(std::move(listener));
   }

@@ -10,7 +10,11 @@
 void InstallGame(engine::Engine& engine, const std::set<std::uint64_t>& stateFrames) {
   RegisterGameComponents(engine.registry());
   engine.AddSystem(std::make_unique<StateTrace>(stateFrames));
-  // Closing the game during the try-continue offer must not lose a beaten best score.
+  KeepProgressOnQuit(engine);
+}
+
+void KeepProgressOnQuit(engine::Engine& engine) {
+  // Closing the game mid-run or during the try-continue offer must not lose a beaten best score.
   engine.AddQuitListener([] {
     App* app = App::Instance;
     if (app && app->started() && app->appController && app->appController->saveController)

@@ -9,6 +9,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Runners.h"
+#include "engine/platform/Termination.h"
 #include "engine/platform/Window.h"
 #include "engine/text/NumberText.h"
 #ifdef TAPCLIMB_WITH_GAME
@@ -113,6 +114,8 @@ bool StartApplication(engine::Engine& eng, const Options& options, int& exitCode
 }
 
 int RunApplication(const Options& options) {
+  // SIGTERM quits through the engine's quit path, which keeps the progress.
+  engine::CatchTerminationSignal();
 #ifdef TAPCLIMB_WITH_GAME
   if (!options.headless && !engine::HasDisplayServer()) return RunWithoutDisplay(options);
   if (options.demo && !options.headless) {

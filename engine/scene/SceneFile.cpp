@@ -252,6 +252,8 @@ bool ObjectTreeBuilder::ReadComponent(GameObject* obj, const Json& comp, std::si
   target->VisitFields(reader);
   reader.CheckUnknown();
   if (!reader.ok()) return Fail(ComponentPlace(step, index, type), reader.error());
+  if (std::string problem; !target->CheckFields(problem))
+    return Fail(ComponentPlace(step, index, type), problem);
   pending_.push_back({target, &comp, step, index, type});
   return true;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "tests/support/TestSupport.h"
 
@@ -123,6 +124,20 @@ TEST_F(HeadlessRun, MalformedInputScriptExitsTwoAndAMissingClickTargetExitsOne) 
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("click.input:2:"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("NoSuchButton"), std::string::npos) << r.err;
+}
+
+// SIGTERM ended the process on the spot; it now quits through the engine's quit
+// path (which keeps the progress) and exits with the shell's code for it.
+TEST_F(HeadlessRun, SigtermQuitsThroughTheQuitPath) {
+  auto args = Base(100000000);
+  args.insert(args.end(), {"--scene", "MainScene", "--trace", (data / "t.jsonl").string()});
+  testing_support::BackgroundProgram game(TAPCLIMB_BINARY, args);
+  ASSERT_TRUE(testing_support::WaitForFile(data / "t.jsonl"));
+  game.Signal(SIGTERM);
+  const auto r = game.Wait();
+  EXPECT_FALSE(r.signalled) << "ended by the signal itself";
+  EXPECT_EQ(r.exitCode, 143) << r.err;
+  EXPECT_NE(r.err.find("SIGTERM: the game quits"), std::string::npos) << r.err;
 }
 
 TEST_F(HeadlessRun, TwoIdenticalRunsWriteIdenticalTraces) {
