@@ -124,6 +124,13 @@ class Engine {
   // Shows the frame the last step drew (a runner with a display calls it after
   // each step; a window's present may wait for vsync).
   void PresentFrame();
+  // A key or controller button of the player's or of the input script: its
+  // steering press, and Escape's quit (the UI reads the focus keys).
+  void PressKey(Key key);
+  void PressPadButton(PadButton button);
+  // Escape quits, unless a handler (the game's) says the quit must wait: it
+  // returns true to quit now.
+  void SetEscapeHandler(std::function<bool()> handler) { escapeHandler_ = std::move(handler); }
   void Quit(int exitCode = 0);
   // Called once, when the engine is first asked to quit: the one quit path of a
   // closed window, a confirmed Escape, SIGTERM (see Termination.h) and a page
@@ -145,6 +152,7 @@ class Engine {
  private:
   void ApplyScriptEvents();
   void ApplyInputEvent(const InputEvent& ev, const std::string& file);
+  void Escape();
 
   static Engine* current_;
   EngineConfig config_;
@@ -173,6 +181,7 @@ class Engine {
   double lastFrameStart_ = 0;  // a window's measured frame time starts from here
   bool quit_ = false;
   std::vector<std::function<void()>> quitListeners_;
+  std::function<bool()> escapeHandler_;
   int exitCode_ = 0;
   bool paused_ = false;
 };
