@@ -136,19 +136,22 @@ void Engine::ApplyScriptEvents() {
 void Engine::ApplyInputEvent(const InputEvent& ev, const std::string& file) {
   switch (ev.kind) {
     case InputEvent::Kind::TapLeft:
+      input_.NotePointerDevice();
       input_.Press(input_.LeftTapPoint());
       break;
     case InputEvent::Kind::TapRight:
+      input_.NotePointerDevice();
       input_.Press(input_.RightTapPoint());
       break;
     case InputEvent::Kind::Press:
+      input_.NotePointerDevice();
       input_.Press({static_cast<float>(ev.x), static_cast<float>(ev.y)});
       break;
     case InputEvent::Kind::Key:
-      input_.KeyDown(ev.key);
-      if (ev.key == Key::Left) input_.Press(input_.LeftTapPoint());
-      if (ev.key == Key::Right) input_.Press(input_.RightTapPoint());
-      if (ev.key == Key::Escape) Quit(0);
+      PressKey(ev.key);
+      break;
+    case InputEvent::Kind::Pad:
+      PressPadButton(ev.button);
       break;
     case InputEvent::Kind::Click: {
       std::string error;
@@ -163,10 +166,32 @@ void Engine::ApplyInputEvent(const InputEvent& ev, const std::string& file) {
         Quit(1);
         break;
       }
+      input_.NotePointerDevice();
       input_.Press(*at);
       break;
     }
   }
+}
+
+void Engine::PressKey(Key key) {
+  input_.KeyDown(key);
+  // Steering: the same presses as on the view's halves. The focus keys act
+  // later, where the UI takes this frame's input.
+  if (key == Key::Left) input_.Press(input_.LeftTapPoint());
+  if (key == Key::Right) input_.Press(input_.RightTapPoint());
+  if (key == Key::Escape) Escape();
+}
+
+void Engine::PressPadButton(PadButton button) {
+  input_.PadButtonDown(button);
+  if (button == PadButton::LeftShoulder || button == PadButton::DpadLeft)
+    input_.Press(input_.LeftTapPoint());
+  if (button == PadButton::RightShoulder || button == PadButton::DpadRight)
+    input_.Press(input_.RightTapPoint());
+}
+
+void Engine::Escape() {
+  if (!escapeHandler_ || escapeHandler_()) Quit(0);
 }
 
 bool Engine::RunFrame() {

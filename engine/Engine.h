@@ -122,6 +122,13 @@ class Engine {
   // Shows the frame the last step drew (a runner with a display calls it after
   // each step; a window's present may wait for vsync).
   void PresentFrame();
+  // A key or controller button of the player's or of the input script: its
+  // steering press, and Escape's quit (the UI reads the focus keys).
+  void PressKey(Key key);
+  void PressPadButton(PadButton button);
+  // Escape quits, unless a handler (the game's) says the quit must wait: it
+  // returns true to quit now.
+  void SetEscapeHandler(std::function<bool()> handler) { escapeHandler_ = std::move(handler); }
   void Quit(int exitCode = 0);
   // Called once, when the engine is first asked to quit: the one quit path of a
   // closed window, a confirmed Escape, SIGTERM (see Termination.h) and a page
@@ -149,6 +156,7 @@ class Engine {
   // Once, when the run ends: names every output not written, and makes the exit code say so.
   void Finish();
   void ApplyInputEvent(const InputEvent& ev, const std::string& file);
+  void Escape();
 
   static Engine* current_;
   EngineConfig config_;
@@ -179,6 +187,7 @@ class Engine {
   bool finished_ = false;
   std::vector<std::string> failedOutputs_;
   std::vector<std::function<void()>> quitListeners_;
+  std::function<bool()> escapeHandler_;
   int exitCode_ = 0;
   bool paused_ = false;
 };

@@ -6,10 +6,12 @@
 #include "game/core/ApplicationController.h"
 #include "game/core/StateTrace.h"
 #include "game/persistence/Save.h"
+#include "game/screens/EscapeToQuit.h"
 
 void InstallGame(engine::Engine& engine, const std::set<std::uint64_t>& stateFrames) {
   RegisterGameComponents(engine.registry());
   engine.AddSystem(std::make_unique<StateTrace>(stateFrames));
+  engine.AddSystem(std::make_unique<EscapeToQuit>(engine));
   KeepProgressOnQuit(engine);
 }
 
