@@ -44,6 +44,8 @@ struct EngineConfig {
   int width = 540;
   int height = 960;
   std::vector<Screenshot> screenshots;
+  // With a trace: where each SmoothMotion object is drawn, every frame (ev "drawn").
+  bool traceDrawn = false;
   // Headless: the mix the null device would play, written as a WAV file.
   std::filesystem::path audioOut;
   bool quietLog = false;

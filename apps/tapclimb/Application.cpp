@@ -45,6 +45,7 @@ bool MakeEngineConfig(const Options& options, engine::EngineConfig& config, std:
     return false;
   }
   config.traceFile = options.trace;
+  config.traceDrawn = options.traceDrawn;
   config.audioOut = options.audioOut;
   config.width = options.width;
   config.height = options.height;

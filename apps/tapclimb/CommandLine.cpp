@@ -111,6 +111,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out) {
       ->type_name("NAME");
   app.add_option("--input", out.input, "Input script, one event per line")->type_name("FILE");
   app.add_option("--trace", out.trace, "Trace file, one JSON object per line")->type_name("FILE");
+  app.add_flag("--trace-drawn", out.traceDrawn,
+               "With --trace: where the ball and the camera are drawn, every frame");
   app.add_option("--audio-out", out.audioOut, "Headless: write the run's mix as a WAV file")
       ->type_name("FILE.wav");
   auto* sizeOpt = app.add_option("--size", size, "Window or offscreen size (default 540x960)")

@@ -11,10 +11,12 @@
 #include <unordered_map>
 
 #include "engine/Engine.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlHandles.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SmoothMotion.h"
 #include "engine/render/SoftwareRaster.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
@@ -148,6 +150,17 @@ struct RenderSystem::Impl {
   std::vector<SpriteRenderer*> sprites;
   std::vector<TrailRenderer*> trails;
   std::vector<TextMesh*> textMeshes;
+  std::vector<SmoothMotion*> smoothMotions;
+  // This frame's smoothly drawn objects that are drawn away from their
+  // transforms, and by how much; everything below one moves with it.
+  struct Smoothed {
+    const GameObject* object;
+    Vec3 offset;
+  };
+  std::vector<Smoothed> smoothed;
+
+  void PlaceSmoothed();
+  Vec3 OffsetOf(const GameObject* obj) const;
 
   bool EnsureTarget();
   void AddWorld();
@@ -158,6 +171,34 @@ struct RenderSystem::Impl {
   void WriteScreenshot(const std::string& file);
   Image Read() const;
 };
+
+void RenderSystem::Impl::PlaceSmoothed() {
+  smoothed.clear();
+  const PhysicsSystem* physics = engine.FindSystem<PhysicsSystem>();
+  const std::uint64_t steps = physics ? physics->stepCount() : 0;
+  const double fraction = physics ? physics->stepFraction() : 0;
+  const bool trace = engine.config().traceDrawn && engine.trace().enabled();
+  engine.world().FindObjectsOfType(smoothMotions);
+  for (SmoothMotion* m : smoothMotions) {
+    m->Observe(steps);
+    const Vec3 at = m->Drawn(fraction);
+    const Vec3 offset = at - m->transform().position();
+    if (offset.x != 0 || offset.y != 0 || offset.z != 0)
+      smoothed.push_back({m->gameObject(), offset});
+    if (trace)
+      engine.TraceEvent("drawn", {{"object", m->gameObject()->name()},
+                                  {"x", Trace::Number(at.x)},
+                                  {"y", Trace::Number(at.y)}});
+  }
+}
+
+Vec3 RenderSystem::Impl::OffsetOf(const GameObject* obj) const {
+  if (smoothed.empty()) return {};
+  for (const GameObject* o = obj; o; o = o->parent())
+    for (const Smoothed& s : smoothed)
+      if (s.object == o) return s.offset;
+  return {};
+}
 
 bool RenderSystem::Impl::EnsureTarget() {
   if (renderer) return true;
@@ -200,8 +241,9 @@ void RenderSystem::Impl::AddSprite(const SpriteRenderer& s, const WorldToView& t
   s.Triangles(points, indices);
   if (indices->empty()) return;
   const Affine& m = s.transform().worldMatrix();
+  const Vec3 off = OffsetOf(s.gameObject());
   verts.clear();
-  for (Vec2 p : *points) verts.push_back({toView(m.Apply({p.x, p.y, 0})), c});
+  for (Vec2 p : *points) verts.push_back({toView(m.Apply({p.x, p.y, 0}) + off), c});
   list.AddTriangles(kWorldLayer, s.sortingOrder, verts, *indices);
 }
 
@@ -254,7 +296,7 @@ void RenderSystem::Impl::AddText(const TextMesh& t, const WorldToView& toView) {
   const float scale = std::fabs(t.transform().lossyScale().y);
   const int px = static_cast<int>(std::lround(t.fontSize * scale * toView.ppu));
   if (px < 1) return;
-  const Vec2 anchor = toView(t.transform().position());
+  const Vec2 anchor = toView(t.transform().position() + OffsetOf(t.gameObject()));
   std::vector<std::string> lines;
   for (std::size_t start = 0;;) {
     const std::size_t nl = t.text.find('\n', start);
@@ -284,7 +326,7 @@ void RenderSystem::Impl::AddWorld() {
   if (!camera) return;
   const Input& in = engine.input();
   WorldToView toView;
-  toView.eye = camera->transform().position().xy();
+  toView.eye = (camera->transform().position() + OffsetOf(camera->gameObject())).xy();
   toView.ppu = camera->PixelsPerUnit();
   toView.centre = {static_cast<float>(in.screenWidth()) * 0.5f,
                    static_cast<float>(in.screenHeight()) * 0.5f};
@@ -498,9 +540,17 @@ Image RenderSystem::ReadPixels() const {
 }
 
 void RenderSystem::OnAnimate(Engine& engine, float deltaTime) {
+  impl_->PlaceSmoothed();
   const double now = engine.time().time + static_cast<double>(deltaTime);
   engine.world().FindObjectsOfType(impl_->trails);
-  for (TrailRenderer* t : impl_->trails) t->Record(t->transform().position(), now);
+  // A trail records where its object is drawn, so that it meets it.
+  for (TrailRenderer* t : impl_->trails)
+    t->Record(t->transform().position() + impl_->OffsetOf(t->gameObject()), now);
+}
+
+void RenderSystem::OnFrameEnd(Engine&) {
+  // Objects may go at the end of the frame; the next frame places them again.
+  impl_->smoothed.clear();
 }
 
 DrawList RenderSystem::CaptureFrame() {

@@ -13,9 +13,9 @@ namespace {
 TEST(CommandLine, HelpAndVersion) {
   auto help = RunTapclimb({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* flag :
-       {"--headless", "--dt", "--frames", "--seed", "--data-dir", "--content", "--scene", "--input",
-        "--trace", "--audio-out", "--size", "--screenshot", "--ads-fill", "--ads-latency"})
+  for (const char* flag : {"--headless", "--dt", "--frames", "--seed", "--data-dir", "--content",
+                           "--scene", "--input", "--trace", "--trace-drawn", "--audio-out",
+                           "--size", "--screenshot", "--ads-fill", "--ads-latency"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
   // Each value is named for what it holds, not by its type.
   for (const char* usage : {"--dt SECONDS", "--frames N", "--size WxH", "--screenshot FRAME:FILE",

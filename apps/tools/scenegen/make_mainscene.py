@@ -339,6 +339,8 @@ def scene():
             comp("TrailRenderer", time=0.25, width=0.32, startColor=[1, 1, 1, 0.5], endColor=[1, 1, 1, 0],
                  sortingOrder=19),
             comp("BallView"),
+            # Drawn between its last two physics steps, so a climb looks smooth at any frame rate.
+            comp("SmoothMotion"),
         ]),
         node("BallDestroy", [comp("BallDestroyView")], [
             node("Group%d" % g, children=[piece(i, [1, 1, 1, 1]) for i in range(4)]) for g in range(3)
@@ -349,7 +351,8 @@ def scene():
         node("Canvas", [comp("Canvas", referenceResolution=[REF_W, REF_H]), comp("CanvasView")], [
             menu, hud, level_complete, skip,
         ]),
-        node("MainCamera", [comp("Camera", orthographicSize=5, backgroundColor=BACKGROUND), comp("CameraView")],
+        node("MainCamera", [comp("Camera", orthographicSize=5, backgroundColor=BACKGROUND), comp("CameraView"),
+                            comp("SmoothMotion")],
              walls + [ads_dummy_image], tag="MainCamera", position=[0, 0, -10]),
         node("LevelView", [comp("LevelView")]),
         node("Pool", [comp("PoolView")]),
