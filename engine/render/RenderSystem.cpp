@@ -513,7 +513,10 @@ void RenderSystem::Impl::WriteScreenshot(const std::string& file) {
       if (s) rc = IMG_SavePNG(s.get(), file.c_str());
     }
   }
-  if (rc != 0) Log::Error(file + ": cannot write the screenshot: " + IMG_GetError());
+  if (rc != 0) {
+    Log::Error(file + ": cannot write the screenshot: " + IMG_GetError());
+    engine.OutputFailed(file);
+  }
 }
 
 RenderSystem::RenderSystem(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
@@ -579,8 +582,8 @@ void RenderSystem::RenderFrame(Engine& engine) {
   impl_->AddWorld();
   const Camera* camera = Camera::Main();
   impl_->Draw(camera ? camera->backgroundColor : Color::Black());
-  if (const Screenshot* shot = engine.ScreenshotDue(); shot && !shot->file.empty())
-    impl_->WriteScreenshot(shot->file);
+  for (const Screenshot* shot : engine.ScreenshotsDue())
+    if (!shot->file.empty()) impl_->WriteScreenshot(shot->file);
   impl_->drawnSincePresent = impl_->window != nullptr;
   impl_->list.Clear();
 }
