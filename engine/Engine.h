@@ -144,13 +144,19 @@ class Engine {
   double RealTime() const;
   // Whether this frame is drawn: always in a window, headless only for screenshots.
   bool ShouldRender() const;
-  const Screenshot* ScreenshotDue() const;
+  // The screenshots asked for this frame (any number of them).
+  std::vector<const Screenshot*> ScreenshotsDue() const;
+  // An output asked for (a screenshot, the trace) could not be written: said
+  // again when the run ends, which then exits 1.
+  void OutputFailed(const std::string& file);
   // Time scale forced to 0 while the window has no focus.
   void SetPaused(bool paused) { paused_ = paused; }
   bool paused() const { return paused_; }
 
  private:
   void ApplyScriptEvents();
+  // Once, when the run ends: names every output not written, and makes the exit code say so.
+  void Finish();
   void ApplyInputEvent(const InputEvent& ev, const std::string& file);
   void Escape();
 
@@ -180,6 +186,8 @@ class Engine {
   double startSeconds_ = 0;
   double lastFrameStart_ = 0;  // a window's measured frame time starts from here
   bool quit_ = false;
+  bool finished_ = false;
+  std::vector<std::string> failedOutputs_;
   std::vector<std::function<void()>> quitListeners_;
   std::function<bool()> escapeHandler_;
   int exitCode_ = 0;

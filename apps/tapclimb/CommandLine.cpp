@@ -191,6 +191,14 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out) {
     return fail("--demo plays in a window; it cannot be combined with --headless");
   if (out.headless && !out.frames)
     return fail("--headless needs --frames N (a headless run must end by itself)");
+  // A screenshot of a frame the run never reaches can never be written.
+  if (out.frames)
+    for (const engine::Screenshot& shot : out.screenshots)
+      if (shot.frame >= *out.frames)
+        return fail("--screenshot: frame " + std::to_string(shot.frame) +
+                    " never comes: --frames " + std::to_string(*out.frames) +
+                    (*out.frames == 0 ? std::string(" runs no frame")
+                                      : " runs frames 0 to " + std::to_string(*out.frames - 1)));
   if (!out.audioOut.empty() && !out.headless)
     return fail("--audio-out needs --headless (in a window the mix goes to the audio device)");
   return result;
