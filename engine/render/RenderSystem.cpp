@@ -260,15 +260,25 @@ void RenderSystem::Impl::AddTrail(const TrailRenderer& t, const WorldToView& toV
       const Vec2 d = p - trailPoints.back();
       if (d.Dot(d) < 1e-6f) return;  // same pixel as the last: no direction
     }
-    const float age = std::clamp(static_cast<float>((t.headTime() - at) / life), 0.0f, 1.0f);
     trailPoints.push_back(p);
-    trailColors.push_back(Color::Lerp(t.startColor, t.endColor, age));
-    trailWidths.push_back(t.width * (1.0f - age) * toView.ppu * 0.5f);
+    // The point's age for now; colour and width follow once the strip is known.
+    trailWidths.push_back(std::clamp(static_cast<float>((t.headTime() - at) / life), 0.0f, 1.0f));
   };
   add(t.head(), t.headTime());
   for (auto it = pts.rbegin(); it != pts.rend(); ++it) add(it->position, it->time);
   const std::size_t n = trailPoints.size();
   if (n < 2) return;
+  // Along its length: how far down the strip from the head each point lies.
+  float total = 0;
+  if (t.fadeAlongLength)
+    for (std::size_t i = 1; i < n; ++i) total += (trailPoints[i] - trailPoints[i - 1]).Length();
+  float along = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0 && total > 0) along += (trailPoints[i] - trailPoints[i - 1]).Length();
+    const float age = total > 0 ? std::max(trailWidths[i], along / total) : trailWidths[i];
+    trailColors.push_back(Color::Lerp(t.startColor, t.endColor, age));
+    trailWidths[i] = t.width * (1.0f - age) * toView.ppu * 0.5f;
+  }
   verts.clear();
   idx.clear();
   for (std::size_t i = 0; i < n; ++i) {
