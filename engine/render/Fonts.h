@@ -13,8 +13,12 @@ struct TextMetrics {
   float ascent = 0;
 };
 
+// The font file the fontconfig library matches for a pattern such as
+// "DejaVu Sans:bold", or "" when it matches none.
+std::string MatchFontFile(const std::string& pattern);
+
 // DejaVu Sans (bold and regular) through SDL2_ttf, opened per pixel size on
-// demand. Found by path, falling back to fontconfig.
+// demand. Found by path, falling back to the fontconfig library.
 class Fonts {
  public:
   Fonts();

@@ -40,6 +40,10 @@ class Component : public Object {
   virtual std::string_view TypeName() const = 0;
   virtual std::unique_ptr<Component> Clone() const = 0;
   virtual void VisitFields(FieldVisitor&) {}
+  // After its fields are read from a scene or template file: false with what is
+  // wrong when they make a component that can never work (a collider without a
+  // shape), so the file is refused when it loads rather than failing in play.
+  virtual bool CheckFields(std::string& /*error*/) const { return true; }
   // Operations that buttons and animation events may call by name.
   virtual void ListOperations(OperationList&) {}
   // A property an animation track drives ("color": r,g,b,a; "fillAmount": one

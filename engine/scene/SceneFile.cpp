@@ -74,7 +74,8 @@ GameObject* ObjectTreeBuilder::BuildTemplate(const Json& doc) {
 }
 
 GameObject* ObjectTreeBuilder::BuildNode(const Json& node, GameObject* parent,
-                                         std::size_t parentStep, std::string label, int depth) {
+                                         std::size_t parentStep, std::string label, int depth,
+                                         GameObject* existing) {
   // The place of this node is its label under its parent's: built into text
   // only for a message, so the cost stays linear in the document.
   const std::size_t me = steps_.size();
@@ -108,8 +109,10 @@ GameObject* ObjectTreeBuilder::BuildNode(const Json& node, GameObject* parent,
     return nullptr;
   }
 
-  GameObject* obj = nullptr;
-  if (auto t = node.find("template"); t != node.end()) {
+  GameObject* obj = existing;
+  if (existing) {
+    // Matched by name and without a template of its own (see BuildNode's caller).
+  } else if (auto t = node.find("template"); t != node.end()) {
     if (!t->is_string()) {
       Fail(me, "\"template\" must be a resource path");
       return nullptr;
@@ -196,9 +199,24 @@ GameObject* ObjectTreeBuilder::BuildNode(const Json& node, GameObject* parent,
       Fail(me, "\"children\" must be an array");
       return nullptr;
     }
-    for (std::size_t i = 0; i < kids->size(); ++i)
-      if (!BuildNode((*kids)[i], obj, me, "children[" + std::to_string(i) + "]", depth + 1))
+    // The children a template gave this object, which child nodes may override.
+    const bool fromTemplate = existing || node.contains("template");
+    std::vector<GameObject*> own;
+    if (fromTemplate) own = obj->children();
+    for (std::size_t i = 0; i < kids->size(); ++i) {
+      const Json& kid = (*kids)[i];
+      GameObject* match = nullptr;
+      if (kid.is_object() && !kid.contains("template"))
+        if (auto n = kid.find("name"); n != kid.end() && n->is_string())
+          for (GameObject*& o : own)
+            if (o && o->name() == n->get<std::string>()) {
+              match = o;
+              o = nullptr;  // each of the template's children is matched once
+              break;
+            }
+      if (!BuildNode(kid, obj, me, "children[" + std::to_string(i) + "]", depth + 1, match))
         return nullptr;
+    }
   }
   return obj;
 }
@@ -234,6 +252,8 @@ bool ObjectTreeBuilder::ReadComponent(GameObject* obj, const Json& comp, std::si
   target->VisitFields(reader);
   reader.CheckUnknown();
   if (!reader.ok()) return Fail(ComponentPlace(step, index, type), reader.error());
+  if (std::string problem; !target->CheckFields(problem))
+    return Fail(ComponentPlace(step, index, type), problem);
   pending_.push_back({target, &comp, step, index, type});
   return true;
 }

@@ -23,6 +23,10 @@ bool ReadJsonFile(const std::filesystem::path& file, const FileKind& kind, Json&
 //   {"name", "tag", "active", "position", "rotation", "scale",
 //    "template": resource path of a template to start from,
 //    "components": [{"type": Name, field: value, ...}], "children": [node...]}
+// In a node made from a template (and below it), a child node without a
+// template whose name is that of one of the template's own children, not yet
+// matched, changes that child instead of adding one: its members override the
+// child's, as a node's components override those the template gave it.
 // References between objects are paths "Root/Child/..." from the scene's roots
 // (for a template, from its root object). Objects nest at most
 // kMaxObjectNesting deep, counting those a template brings along.
@@ -40,9 +44,10 @@ class ObjectTreeBuilder {
 
  private:
   static constexpr std::size_t kNoStep = static_cast<std::size_t>(-1);
-  // depth: 1 for a root object.
+  // depth: 1 for a root object; existing: the template's child that the node
+  // overrides (null: a new object).
   GameObject* BuildNode(const Json& node, GameObject* parent, std::size_t parentStep,
-                        std::string label, int depth);
+                        std::string label, int depth, GameObject* existing = nullptr);
   bool ReadComponent(GameObject* obj, const Json& comp, std::size_t step, std::size_t index);
   bool ResolveRefs();
   bool Fail(const std::string& place, const std::string& what);

@@ -106,7 +106,44 @@ UISystem::UISystem(Engine& engine) {
   });
 }
 
+void UISystem::UpdateFocus(Engine& engine) {
+  Input& input = engine.input();
+  const bool wasShown = focusShown_;
+  if (input.pointerDeviceUsed()) focusShown_ = false;
+  if (input.keysUsed()) focusShown_ = true;
+  const bool next = input.GetKeyDown(Key::Down) || input.GetKeyDown(Key::Tab) ||
+                    input.GetPadButtonDown(PadButton::DpadDown);
+  const bool previous = input.GetKeyDown(Key::Up) || input.GetPadButtonDown(PadButton::DpadUp);
+  const bool press = input.GetKeyDown(Key::Return) || input.GetKeyDown(Key::Space) ||
+                     input.GetPadButtonDown(PadButton::A);
+  const bool cancel = input.GetPadButtonDown(PadButton::B);
+  // Only a player on keys needs the focus kept up to date every frame.
+  if (!focusShown_ && !next && !previous && !press && !cancel) return;
+  CollectUI(engine.world(), ViewSize(engine), nodes_, canvases_);
+  focus_.Update(nodes_);
+  // While the mark was hidden, the first step only shows where the focus is.
+  if (wasShown && next) focus_.Step(+1);
+  if (wasShown && previous) focus_.Step(-1);
+  // A press at the control's centre, exactly as a click there: the button
+  // below takes it, and so does everything else that reads this frame's press.
+  auto centreOf = [&](const GameObject* obj) {
+    for (const UINode& node : nodes_)
+      if (node.object == obj) return node.placement.rect.center();
+    return Vec2{};
+  };
+  if (press && focus_.focused()) input.Press(centreOf(focus_.focused()));
+  if (cancel)
+    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
+      const Button* b = it->object->GetComponent<Button>();
+      if (b && b->interactable && b->cancel) {
+        input.Press(it->placement.rect.center());
+        break;
+      }
+    }
+}
+
 void UISystem::OnInput(Engine& engine) {
+  UpdateFocus(engine);
   if (!engine.input().GetPointerDown()) return;
   GameObject* hit = ButtonAt(engine, engine.input().pointerPosition());
   if (!hit) return;
@@ -128,6 +165,13 @@ void UISystem::OnRender(Engine& engine) {
   auto* render = engine.FindSystem<RenderSystem>();
   if (!render) return;
   Draw(engine, render->drawList(), render->fonts());
+  if (const GameObject* focused = focus_.focused();
+      focusShown_ && focused && focused->activeInHierarchy()) {
+    // Above the focused control's canvas, below any canvas on top of it.
+    const UIPlacement place = ResolveUIPlacement(*focused, ViewSize(engine));
+    KeyboardFocus::AddMark(place.rect, place.scale.y, kLayer, focus_.sortingOrder(),
+                           render->drawList());
+  }
 }
 
 void UISystem::Draw(Engine& engine, DrawList& drawList, Fonts& fonts) {

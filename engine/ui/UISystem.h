@@ -7,6 +7,7 @@
 #include "engine/System.h"
 #include "engine/math/Vector.h"
 #include "engine/render/DrawList.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -41,6 +42,13 @@ class UISystem final : public System {
  public:
   explicit UISystem(Engine& engine);
 
+  // The keyboard focus: moved by Up, Down, Tab and the d-pad's up and down,
+  // pressed by Return, Space and A; its mark shows while the player uses keys
+  // or a controller and hides at a mouse or touch press (so the first step
+  // after one only shows the mark where the focus is).
+  const KeyboardFocus& focus() const { return focus_; }
+  bool focusShown() const { return focusShown_; }
+
   void OnInput(Engine& engine) override;
   void OnRender(Engine& engine) override;
 
@@ -54,6 +62,14 @@ class UISystem final : public System {
   static std::optional<Vec2> Locate(Engine& engine, const std::string& name, std::string& error);
 
   static constexpr int kLayer = 1;
+
+ private:
+  void UpdateFocus(Engine& engine);
+
+  KeyboardFocus focus_;
+  bool focusShown_ = false;
+  std::vector<UINode> nodes_;  // scratch, kept for its storage
+  std::vector<Canvas*> canvases_;
 };
 
 }  // namespace engine

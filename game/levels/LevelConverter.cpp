@@ -182,10 +182,14 @@ bool LevelConverter::LoadInfinityLevel() {
   Outline& outline = OutlineOf(n, tmpl);
   for (std::size_t i = 0; i < outline.parts.size(); ++i) {
     Outline::Part& part = outline.parts[i];
-    const engine::Vec3 local = part.local;
+    Movement* mv = part.mover;
+    // A moving obstacle starts at its authored start, as in Level mode: never at
+    // wherever an earlier load left the cached template's child.
+    const engine::Vec3 local =
+        mv ? engine::Vec3{mv->dataMovement.pos.x, mv->dataMovement.pos.y, 0} : part.local;
     // The first two levels of a run leave the bottom free for the ball's start.
     if (score < 50 && local.y <= 5) continue;
-    if (Movement* mv = part.mover) {
+    if (mv) {
       DataMovement d;
       d.pos = {local.x, local.y + offset};
       d.index = static_cast<std::int32_t>(i);

@@ -1,6 +1,7 @@
 #include "sdk/ads/MobileAds.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sdk::ads {
 
@@ -10,9 +11,14 @@ struct AdState {
   std::mutex mutex;
   std::string unitId;
   std::string kind;
+  bool raiseWhenDestroyed = false;  // Settings::workerCallbacks
   bool destroyed = false;
   bool loaded = false;
+  bool loading = false;  // a load request not yet reported
   bool showing = false;
+  // Shown while still loading: it opens when the load reports (rewarded or not).
+  bool showOnLoad = false;
+  bool showOnLoadRewarded = false;
   std::uint64_t showId = 0;  // the show under way, while showing
   std::vector<std::function<void()>> loaded_, opening, closed, impression;
   std::vector<std::function<void(const std::optional<AdError>&)>> failedToLoad;
@@ -28,7 +34,7 @@ void Raise(const std::weak_ptr<AdState>& weak, List AdState::*list, const Args&.
   List copy;
   {
     std::lock_guard lock(s->mutex);
-    if (s->destroyed) return;
+    if (s->destroyed && !s->raiseWhenDestroyed) return;
     copy = (*s).*list;
   }
   for (auto& h : copy)
@@ -78,6 +84,7 @@ AdBase::AdBase(MobileAds& sdk, std::string unitId, std::string kind)
     : state_(std::make_shared<AdState>()), sdk_(sdk) {
   state_->unitId = std::move(unitId);
   state_->kind = std::move(kind);
+  state_->raiseWhenDestroyed = sdk.settings().workerCallbacks;
 }
 
 AdBase::~AdBase() = default;
@@ -108,18 +115,31 @@ bool AdBase::destroyed() const {
 void AdBase::StartLoad() {
   // The draw happens at the request, so the outcome does not depend on timing.
   const bool fill = sdk_.DrawFill(state_->unitId);
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->loading = true;
+  }
   std::weak_ptr<AdState> weak = state_;
+  std::weak_ptr<MobileAds*> sdk = sdk_.self_;
   std::string failure = sdk_.settings().failure;
   sdk_.Report(
-      [weak, fill, failure] {
+      [weak, sdk, fill, failure, keep = Kept()] {
+        bool showNow = false, rewarded = false;
+        if (auto s = weak.lock()) {
+          std::lock_guard lock(s->mutex);
+          s->loading = false;
+          s->loaded = fill;
+          showNow = std::exchange(s->showOnLoad, false);
+          rewarded = s->showOnLoadRewarded;
+        }
         if (fill) {
-          if (auto s = weak.lock()) {
-            std::lock_guard lock(s->mutex);
-            s->loaded = true;
-          }
           detail::Raise(weak, &AdState::loaded_);
+          if (auto m = sdk.lock(); showNow && m && *m) (*m)->Open(weak, rewarded);
         } else {
           detail::Raise(weak, &AdState::failedToLoad, std::optional<AdError>(AdError{failure}));
+          if (showNow)
+            detail::Raise(weak, &AdState::failedToShow,
+                          AdError{"The ad is not ready to be shown."});
         }
       },
       LoadLatency(sdk_.settings(), state_->unitId));
@@ -128,58 +148,31 @@ void AdBase::StartLoad() {
 void AdBase::StartShow(bool rewarded) {
   sdk_.CountShow();
   bool loaded;
-  std::uint64_t showId = 0;
   {
     std::lock_guard lock(state_->mutex);
-    // A second request while the ad is up changes nothing.
-    if (state_->showing) return;
+    // A second request while the ad is up (or waiting for its load) changes nothing.
+    if (state_->showing || state_->showOnLoad) return;
     loaded = state_->loaded && !state_->destroyed;
-    state_->loaded = false;  // a full-screen ad is shown once
-    state_->showing = loaded;
-    if (loaded) state_->showId = showId = sdk_.NextId();
+    if (!loaded && state_->loading && !state_->destroyed) {
+      state_->showOnLoad = true;
+      state_->showOnLoadRewarded = rewarded;
+      return;
+    }
   }
-  std::weak_ptr<AdState> weak = state_;
-  const Settings& settings = sdk_.settings();
-  if (!loaded) {
-    sdk_.Report(
-        [weak] {
-          detail::Raise(weak, &AdState::failedToShow, AdError{"The ad is not ready to be shown."});
-        },
-        settings.latency);
+  if (loaded) {
+    sdk_.Open(state_, rewarded);
     return;
   }
-  ShownAd ad;
-  ad.id = showId;
-  ad.unitId = state_->unitId;
-  ad.kind = state_->kind;
-  if (rewarded) ad.rewardAt = sdk_.Now() + settings.latency + settings.rewardCountdown;
-  std::weak_ptr<MobileAds*> sdk = sdk_.self_;
-  ad.close = [sdk, weak, showId] {
-    if (auto s = sdk.lock(); s && *s) (*s)->CloseShown(weak, showId);
-  };
-  std::shared_ptr<AdScreen> screen = settings.screen;
+  std::weak_ptr<AdState> weak = state_;
   sdk_.Report(
-      [weak, screen, ad] {
-        if (!detail::StillUp(weak, ad.id)) return;
-        if (screen) screen->Present(ad);
-        detail::Raise(weak, &AdState::opening);
-        detail::Raise(weak, &AdState::impression);
+      [weak, keep = Kept()] {
+        detail::Raise(weak, &AdState::failedToShow, AdError{"The ad is not ready to be shown."});
       },
-      settings.latency);
-  if (rewarded)
-    sdk_.Report(
-        [weak, showId] {
-          // Closed before the countdown ran out: no reward.
-          if (detail::StillUp(weak, showId)) detail::Raise(weak, &AdState::reward, Reward{});
-        },
-        settings.latency + settings.rewardCountdown);
-  // Nobody can close it without a screen: it closes by itself.
-  if (!screen)
-    sdk_.Report(
-        [weak, showId] {
-          if (detail::EndShow(weak, showId)) detail::Raise(weak, &AdState::closed);
-        },
-        settings.latency + settings.showDuration);
+      sdk_.settings().latency);
+}
+
+std::shared_ptr<AdState> AdBase::Kept() const {
+  return state_->raiseWhenDestroyed ? state_ : nullptr;
 }
 
 void AdBase::MarkDestroyed() {
@@ -284,7 +277,8 @@ MobileAds::MobileAds(Settings settings) : settings_(std::move(settings)), random
 }
 
 bool MobileAds::Inline() const {
-  return settings_.inlineReports && settings_.deterministic && settings_.reserve && settings_.clock;
+  return settings_.inlineReports && settings_.deterministic && settings_.reserve &&
+         settings_.clock && !settings_.workerCallbacks;
 }
 
 MobileAds::~MobileAds() {
@@ -315,7 +309,7 @@ void MobileAds::Initialize(std::function<void(const InitializationStatus&)> comp
 }
 
 double MobileAds::Now() const {
-  if (settings_.clock) return settings_.clock();
+  if (settings_.clock && !settings_.workerCallbacks) return settings_.clock();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
@@ -324,10 +318,60 @@ std::uint64_t MobileAds::NextId() {
   return ++ids_;
 }
 
+void MobileAds::Open(const std::weak_ptr<detail::AdState>& weak, bool rewarded) {
+  std::shared_ptr<AdState> state = weak.lock();
+  if (!state) return;
+  ShownAd ad;
+  {
+    std::lock_guard lock(state->mutex);
+    if (state->showing || !state->loaded || state->destroyed) return;
+    state->loaded = false;  // a full-screen ad is shown once
+    state->showing = true;
+    state->showId = ad.id = NextId();
+    ad.unitId = state->unitId;
+    ad.kind = state->kind;
+  }
+  // A loaded ad is up at once, as on a device: the report comes with the next
+  // delivery, not after another round trip.
+  if (rewarded) ad.rewardAt = Now() + settings_.rewardCountdown;
+  const std::uint64_t showId = ad.id;
+  std::weak_ptr<MobileAds*> sdk = self_;
+  ad.close = [sdk, weak, showId] {
+    if (auto s = sdk.lock(); s && *s) (*s)->CloseShown(weak, showId);
+  };
+  std::shared_ptr<AdScreen> screen = settings_.screen;
+  // With worker callbacks the handlers outlive the ad (see Settings).
+  const std::shared_ptr<AdState> keep = state->raiseWhenDestroyed ? state : nullptr;
+  Report(
+      [weak, screen, ad, keep] {
+        if (!detail::StillUp(weak, ad.id)) return;
+        if (screen) screen->Present(ad);
+        detail::Raise(weak, &AdState::opening);
+        detail::Raise(weak, &AdState::impression);
+      },
+      0.0);
+  if (rewarded)
+    Report(
+        [weak, showId, keep] {
+          // Closed before the countdown ran out: no reward.
+          if (detail::StillUp(weak, showId)) detail::Raise(weak, &AdState::reward, Reward{});
+        },
+        settings_.rewardCountdown);
+  // Nobody can close it without a screen: it closes by itself.
+  if (!screen)
+    Report(
+        [weak, showId, keep] {
+          if (detail::EndShow(weak, showId)) detail::Raise(weak, &AdState::closed);
+        },
+        settings_.showDuration);
+}
+
 void MobileAds::CloseShown(const std::weak_ptr<detail::AdState>& ad, std::uint64_t showId) {
   if (!detail::EndShow(ad, showId)) return;
   if (settings_.screen) settings_.screen->Dismiss(showId);
-  Report([ad] { detail::Raise(ad, &AdState::closed); }, 0.0);
+  std::shared_ptr<AdState> keep = ad.lock();
+  if (keep && !keep->raiseWhenDestroyed) keep.reset();
+  Report([ad, keep] { detail::Raise(ad, &AdState::closed); }, 0.0);
 }
 
 int MobileAds::destroyCount() {
@@ -360,6 +404,15 @@ bool MobileAds::DrawFill(const std::string& unitId) {
 }
 
 void MobileAds::Report(std::function<void()> report, double delay) {
+  if (settings_.workerCallbacks) {
+    Job job;
+    job.at = std::chrono::steady_clock::now() +
+             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                 std::chrono::duration<double>(delay));
+    job.report = std::move(report);
+    Enqueue(std::move(job));
+    return;
+  }
   if (Inline()) {
     settings_.reserve(settings_.clock() + delay)(std::move(report));
     return;
@@ -376,6 +429,10 @@ void MobileAds::Report(std::function<void()> report, double delay) {
       job.deliver = settings_.reserve(settings_.clock() + delay);
   }
   job.report = std::move(report);
+  Enqueue(std::move(job));
+}
+
+void MobileAds::Enqueue(Job job) {
   {
     std::lock_guard lock(mutex_);
     // Keep the queue ordered by time; equal times keep their request order.

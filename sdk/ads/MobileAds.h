@@ -80,6 +80,12 @@ struct Settings {
   // With deterministic: no worker thread at all; each reservation is handed
   // its report at once on the requesting thread (for a process that forks).
   bool inlineReports = false;
+  // As some real SDKs do: every report runs on the worker thread as it falls
+  // due on the SDK's own clock, never handed to the host (clock and reserve are
+  // not used), and an ad's handlers are raised even once the ad is destroyed
+  // or dropped (a report already on its way). The host's handlers must look
+  // after themselves.
+  bool workerCallbacks = false;
 };
 
 struct RequestConfiguration {
@@ -139,6 +145,8 @@ class AdBase {
   void StartLoad();
   void StartShow(bool rewarded);
   void MarkDestroyed();
+  // What a report holds to keep the ad's handlers alive (workerCallbacks), else null.
+  std::shared_ptr<detail::AdState> Kept() const;
   std::shared_ptr<detail::AdState> state_;
   MobileAds& sdk_;
 };
@@ -154,6 +162,7 @@ class BannerView : public AdBase {
   float GetWidthInPixels() const;
   float GetHeightInPixels() const;
   bool visible() const;
+  AdPosition position() const { return position_; }
 
  private:
   AdSize size_;
@@ -166,8 +175,9 @@ class InterstitialAd : public AdBase {
  public:
   InterstitialAd(MobileAds& sdk, std::string unitId);
   void LoadAd(const AdRequest& request);
-  // Shows a loaded ad: opening (it covers the screen) and impression; closed
-  // once the user closes it. Not loaded: failed-to-show.
+  // Shows a loaded ad: opening (it covers the screen) and impression with the
+  // next report; closed once the user closes it. Still loading: it opens when
+  // its load fills. Neither: failed-to-show.
   void Show();
   void Destroy();
 };
@@ -177,8 +187,9 @@ class RewardedAd : public AdBase {
   RewardedAd(MobileAds& sdk, std::string unitId);
   void LoadAd(const AdRequest& request);
   void OnUserEarnedReward(std::function<void(const Reward&)> h);
-  // Shows a loaded ad: opening and impression; reward earned when it has been
-  // up for the reward countdown; closed once the user closes it.
+  // Shows a loaded ad (or one still loading, once it fills): opening and
+  // impression; reward earned when it has been up for the reward countdown;
+  // closed once the user closes it.
   void Show();
   void Destroy();
 };
@@ -210,21 +221,25 @@ class MobileAds {
   // The SDK's clock (the host's when given); ids for views and shows.
   double Now() const;
   std::uint64_t NextId();
+  // Puts a loaded full-screen ad up: opening and impression with the next
+  // report, then the reward countdown and (without a screen) the close.
+  void Open(const std::weak_ptr<detail::AdState>& ad, bool rewarded);
   // The user's close of a shown full-screen ad.
   void CloseShown(const std::weak_ptr<detail::AdState>& ad, std::uint64_t showId);
+  struct Job {
+    std::chrono::steady_clock::time_point at;
+    Deliver deliver;
+    std::function<void()> report;
+  };
   // Reports `report` after the latency, on the worker (or through reserve).
   void Report(std::function<void()> report, double delay);
+  void Enqueue(Job job);
   bool DrawFill(const std::string& unitId);
   void CountDestroy();
   void CountShow();
   void Run();
   bool Inline() const;
 
-  struct Job {
-    std::chrono::steady_clock::time_point at;
-    Deliver deliver;
-    std::function<void()> report;
-  };
   Settings settings_;
   std::mt19937_64 random_;
   std::mutex mutex_;

@@ -49,6 +49,42 @@ TEST_F(SceneFiles, BuildsObjectsFieldsReferencesAndTemplates) {
   EXPECT_EQ(r->peer.get(), rc);
 }
 
+// Below a node made from a template, a child node named after one of the
+// template's children (without a template of its own) changes that child, once;
+// every other child node adds a child.
+TEST_F(SceneFiles, ChildNodesOfATemplateNodeOverrideTheTemplatesChildrenByName) {
+  h.AddContent("Prefabs/Part.json", R"({"name": "Part",
+      "components": [{"type": "Recorder", "label": "part"}]})");
+  h.AddContent("Prefabs/Pair.json", R"({"name": "Pair", "children": [
+      {"name": "Left", "position": [-1, 0, 0], "components": [{"type": "Recorder", "count": 1}],
+       "children": [{"name": "Tip", "components": [{"type": "Recorder", "count": 5}]}]},
+      {"name": "Right", "position": [1, 0, 0], "components": [{"type": "Recorder", "count": 2}]}]})");
+  std::string error;
+  ASSERT_TRUE(h.LoadScene("S", R"({"objects": [
+      {"name": "P", "template": "Prefabs/Pair", "children": [
+        {"name": "Right", "components": [{"type": "Recorder", "count": 20}]},
+        {"name": "Left", "position": [-3, 0, 0],
+         "children": [{"name": "Tip", "components": [{"type": "Recorder", "count": 50}]}]},
+        {"name": "Right", "components": [{"type": "Recorder", "count": 99}]},
+        {"name": "Left", "template": "Prefabs/Part"},
+        {"name": "Extra"}]}]})",
+                          &error))
+      << error;
+  engine::GameObject* p = h.world().Find("P");
+  ASSERT_NE(p, nullptr);
+  std::vector<std::string> names;
+  for (engine::GameObject* c : p->children()) names.push_back(c->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Left", "Right", "Right", "Left", "Extra"}));
+  auto count = [](engine::GameObject* o) { return o->GetComponent<Recorder>()->count; };
+  EXPECT_EQ(count(p->child(0)), 1) << "unchanged fields stay the template's";
+  EXPECT_EQ(p->child(0)->transform().localPosition(), (engine::Vec3{-3, 0, 0}));
+  EXPECT_EQ(count(p->child(0)->child(0)), 50) << "overrides reach grandchildren";
+  EXPECT_EQ(p->child(0)->childCount(), 1u);
+  EXPECT_EQ(count(p->child(1)), 20);
+  EXPECT_EQ(count(p->child(2)), 99) << "a second node of the name adds a child";
+  EXPECT_EQ(p->child(3)->GetComponent<Recorder>()->label, "part") << "a template node adds one";
+}
+
 // Every bad input names the file, the place in it and the problem.
 struct BadCase {
   const char* name;
