@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/platform/Termination.h"
@@ -22,8 +23,10 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
   input_.SetScreenSize(config_.width, config_.height);
   resources_.SetRoot(config_.contentRoot);
   startSeconds_ = SteadySeconds();
-  if (!config_.traceFile.empty() && !trace_.Open(config_.traceFile))
+  if (!config_.traceFile.empty() && !trace_.Open(config_.traceFile)) {
     Log::Error(config_.traceFile + ": cannot open the trace file");
+    OutputFailed(config_.traceFile);
+  }
   if (!config_.dataDir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(config_.dataDir, ec);
@@ -82,14 +85,36 @@ double Engine::RealTime() const {
   return SteadySeconds() - startSeconds_;
 }
 
-const Screenshot* Engine::ScreenshotDue() const {
+std::vector<const Screenshot*> Engine::ScreenshotsDue() const {
+  std::vector<const Screenshot*> due;
   for (const auto& s : config_.screenshots)
-    if (s.frame == frame_) return &s;
-  return nullptr;
+    if (s.frame == frame_) due.push_back(&s);
+  return due;
+}
+
+void Engine::OutputFailed(const std::string& file) {
+  if (std::find(failedOutputs_.begin(), failedOutputs_.end(), file) == failedOutputs_.end())
+    failedOutputs_.push_back(file);
+}
+
+void Engine::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  std::vector<std::string> notWritten;
+  for (const std::string& file : failedOutputs_) notWritten.push_back(file);
+  if (trace_.failed() &&
+      std::find(notWritten.begin(), notWritten.end(), config_.traceFile) == notWritten.end())
+    notWritten.push_back(config_.traceFile + " (" + trace_.failure() + ")");
+  for (const Screenshot& s : config_.screenshots)
+    if (!s.file.empty() && s.frame >= frame_)
+      notWritten.push_back(s.file + " (the run ended before frame " + std::to_string(s.frame) +
+                           ")");
+  for (const std::string& file : notWritten) Log::Error("not written: " + file);
+  if (!notWritten.empty() && exitCode_ == 0) exitCode_ = 1;
 }
 
 bool Engine::ShouldRender() const {
-  return !config_.headless || ScreenshotDue() != nullptr;
+  return !config_.headless || !ScreenshotsDue().empty();
 }
 
 void Engine::Quit(int exitCode) {
@@ -174,8 +199,10 @@ bool Engine::RunFrame() {
     Log::Info("SIGTERM: the game quits");
     Quit(kTerminatedExitCode);
   }
-  if (quit_) return false;
-  if (config_.frames && frame_ >= *config_.frames) return false;
+  if (quit_ || (config_.frames && frame_ >= *config_.frames)) {
+    Finish();
+    return false;
+  }
 
   // Clocks of this frame.
   double dt = config_.fixedDeltaTime;
@@ -224,6 +251,7 @@ bool Engine::RunFrame() {
   gameTime_ += time_.deltaTime;
   unscaledTime_ += dt;
   ++frame_;
+  if (quit_) Finish();
   return !quit_;
 }
 

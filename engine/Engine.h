@@ -48,6 +48,8 @@ struct EngineConfig {
   // it opens on; false opens exactly width x height (--size, tests).
   bool windowFromSettings = false;
   std::vector<Screenshot> screenshots;
+  // With a trace: where each SmoothMotion object is drawn, every frame (ev "drawn").
+  bool traceDrawn = false;
   // Headless: the mix the null device would play, written as a WAV file.
   std::filesystem::path audioOut;
   bool quietLog = false;
@@ -146,13 +148,19 @@ class Engine {
   double RealTime() const;
   // Whether this frame is drawn: always in a window, headless only for screenshots.
   bool ShouldRender() const;
-  const Screenshot* ScreenshotDue() const;
+  // The screenshots asked for this frame (any number of them).
+  std::vector<const Screenshot*> ScreenshotsDue() const;
+  // An output asked for (a screenshot, the trace) could not be written: said
+  // again when the run ends, which then exits 1.
+  void OutputFailed(const std::string& file);
   // Time scale forced to 0 while the window has no focus.
   void SetPaused(bool paused) { paused_ = paused; }
   bool paused() const { return paused_; }
 
  private:
   void ApplyScriptEvents();
+  // Once, when the run ends: names every output not written, and makes the exit code say so.
+  void Finish();
   void ApplyInputEvent(const InputEvent& ev, const std::string& file);
   void Escape();
 
@@ -182,6 +190,8 @@ class Engine {
   double startSeconds_ = 0;
   double lastFrameStart_ = 0;  // a window's measured frame time starts from here
   bool quit_ = false;
+  bool finished_ = false;
+  std::vector<std::string> failedOutputs_;
   std::vector<std::function<void()>> quitListeners_;
   std::function<bool()> escapeHandler_;
   int exitCode_ = 0;

@@ -6,7 +6,8 @@ BUILD_DIR="${TAPCLIMB_BUILD_DIR:-$ROOT/build}"
 JOBS="${TAPCLIMB_JOBS:-$(nproc)}"
 # What building and running the game needs (scripts/play).
 GAME_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
-  libbox2d-dev nlohmann-json3-dev libcli11-dev libfmt-dev libfontconfig-dev fonts-dejavu-core)
+  libbox2d-dev nlohmann-json3-dev libcli11-dev libfmt-dev libfontconfig-dev fonts-dejavu-core
+  libstb-dev libvorbis-dev)
 # Everything the whole suite needs (scripts/test): the game's packages, the test
 # and benchmark libraries, the manual pages' generator and the package checks.
 PACKAGES=("${GAME_PACKAGES[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev help2man

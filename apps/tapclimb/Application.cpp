@@ -1,12 +1,15 @@
 #include "apps/tapclimb/Application.h"
 
 #include <iostream>
+#include <optional>
 
 #include "apps/tapclimb/AttractMode.h"
 #include "apps/tapclimb/DemoComponents.h"
 #include "apps/tapclimb/NoDisplay.h"
 #include "engine/Backends.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/platform/DataFolderLock.h"
+#include "engine/platform/Display.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Runners.h"
 #include "engine/platform/Termination.h"
@@ -42,6 +45,7 @@ bool MakeEngineConfig(const Options& options, engine::EngineConfig& config, std:
     return false;
   }
   config.traceFile = options.trace;
+  config.traceDrawn = options.traceDrawn;
   config.audioOut = options.audioOut;
   config.width = options.width;
   config.height = options.height;
@@ -87,7 +91,7 @@ bool StartApplication(engine::Engine& eng, const Options& options, int& exitCode
     engine::InputScript script;
     std::string error;
     if (!engine::InputScript::Load(options.input, script, error)) {
-      std::cerr << "tapclimb: " << error << '\n';
+      std::cerr << "tapclimb: --input: " << error << '\n';
       exitCode = 2;
       return false;
     }
@@ -118,6 +122,12 @@ int RunApplication(const Options& options) {
   engine::CatchTerminationSignal();
 #ifdef TAPCLIMB_WITH_GAME
   if (!options.headless && !engine::HasDisplayServer()) return RunWithoutDisplay(options);
+#endif
+  // In a window, the video system up from here to the end (see DisplayProbe).
+  std::optional<engine::DisplayProbe> display;
+  if (!options.headless) display.emplace();
+#ifdef TAPCLIMB_WITH_GAME
+  if (display && !display->reachable()) return RunWithoutDisplay(options);
   if (options.demo && !options.headless) {
     const AttractEnd end = RunAttractMode(options);
     if (end == AttractEnd::Closed) return 0;
@@ -129,6 +139,26 @@ int RunApplication(const Options& options) {
   if (!MakeEngineConfig(options, config, configError)) {
     std::cerr << "tapclimb: " << configError << '\n';
     return 1;
+  }
+  // One game per data folder: a second one would write over the first one's save.
+  engine::DataFolderLock lock;
+  if (!config.dataDir.empty()) {
+    std::string error;
+    switch (lock.Acquire(config.dataDir, error)) {
+      case engine::DataFolderLock::Outcome::Held:
+        break;
+      case engine::DataFolderLock::Outcome::Taken: {
+        const std::string message =
+            "another game is running on the data folder " + config.dataDir.string() +
+            "; close it first, or pass --data-dir to play with another folder";
+        std::cerr << "tapclimb: " << message << '\n';
+        if (display) engine::ShowErrorBox("tapclimb", message);
+        return 1;
+      }
+      case engine::DataFolderLock::Outcome::Unlockable:
+        std::cerr << "tapclimb: " << error << "; another game on it could write over this one\n";
+        break;
+    }
   }
   // On the heap: a browser's runner keeps the engine after this call returns.
   auto owned = std::make_unique<engine::Engine>(config);

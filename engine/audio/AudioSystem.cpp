@@ -32,7 +32,8 @@ struct AudioSystem::Device {
   }
 };
 
-AudioSystem::AudioSystem(Engine& engine) {
+AudioSystem::AudioSystem(Engine& engine)
+    : engine_(engine), inlineWorkers_(engine.config().Setting("workers") == "inline") {
   if (engine.headless() && !engine.config().audioOut.empty()) {
     std::string error;
     if (!recording_.Open(engine.config().audioOut, error)) {
@@ -40,11 +41,16 @@ AudioSystem::AudioSystem(Engine& engine) {
       engine.Quit(1);
     }
   }
-  if (engine.headless()) return;
+  readsSound_ = !engine.headless() || recording_.open();
+  if (!engine.headless()) OpenDevice();
+}
+
+bool AudioSystem::OpenDevice() {
+  if (device_) return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Error(std::string("audio is off: SDL audio does not start (") + SDL_GetError() +
                "); the game runs silent");
-    return;
+    return false;
   }
   auto device = std::make_unique<Device>();
   SDL_AudioSpec want{};
@@ -60,13 +66,68 @@ AudioSystem::AudioSystem(Engine& engine) {
   if (device->id == 0) {
     Log::Error(std::string("audio is off: no audio device opens (") + SDL_GetError() +
                "); the game runs silent");
-    return;  // the device's destructor quits the subsystem again
+    return false;  // the device's destructor quits the subsystem again
   }
   SDL_PauseAudioDevice(device->id, 0);
   device_ = std::move(device);
+  return true;
 }
 
-AudioSystem::~AudioSystem() = default;
+AudioSystem::~AudioSystem() {
+  {
+    std::lock_guard lock(jobsMutex_);
+    stopping_ = true;
+    jobs_.clear();
+  }
+  jobsReady_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+void AudioSystem::WorkerLoop() {
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::unique_lock lock(jobsMutex_);
+      jobsReady_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+      if (stopping_) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    job();
+  }
+}
+
+void AudioSystem::Prepare(const std::shared_ptr<AudioClip>& clip) {
+  if (!readsSound_ || !clip || clip->data() || clip->file().empty() || !clip->MarkRequested())
+    return;
+  MainThreadQueue& queue = engine_.tasks();
+  auto expectation = queue.Expect(queue.deterministic() ? engine_.RealTime() + kPrepareSeconds : 0);
+  auto job = [clip, expectation] {
+    std::string error;
+    std::shared_ptr<const AudioClipData> data = clip->Read(error);
+    MainThreadQueue::Fulfil(expectation, [clip, data, error] {
+      if (data)
+        clip->Install(data);
+      else
+        Log::Error(error + "; the sound stays silent");
+    });
+  };
+  if (inlineWorkers_) {
+    job();
+    return;
+  }
+  {
+    std::lock_guard lock(jobsMutex_);
+    jobs_.push_back(std::move(job));
+  }
+  jobsReady_.notify_one();
+  if (!worker_.joinable()) worker_ = std::thread([this] { WorkerLoop(); });
+}
+
+void AudioSystem::PrepareClip(const std::shared_ptr<AudioClip>& clip) {
+  if (Engine* e = Engine::TryGet())
+    if (AudioSystem* s = e->FindSystem<AudioSystem>()) s->Prepare(clip);
+}
 
 void AudioSystem::OnFrameEnd(Engine& engine) {
   // Fields a frame's steps may have set directly.
@@ -77,6 +138,7 @@ void AudioSystem::OnFrameEnd(Engine& engine) {
     if (s->voiceClip_ != s->clip.get()) {
       mixer_.SetClip(s->voice_, s->clip.shared());
       s->voiceClip_ = s->clip.get();
+      Prepare(s->clip.shared());
     }
     settings_.push_back({s->voice_, s->loop, s->volume});
   }

@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsSystem.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Engine.h"
@@ -51,6 +52,10 @@ void PhysicsSystem::SetGravity(Vec2 gravity) {
 
 std::uint64_t PhysicsSystem::stepCount() const {
   return sim_->steps();
+}
+
+double PhysicsSystem::stepFraction() const {
+  return std::clamp(sim_->accumulator / kFixedStep, 0.0, 1.0);
 }
 
 std::size_t PhysicsSystem::bodyCount() const {

@@ -128,6 +128,13 @@ void RigidBody2D::SetFixedRotation(bool fixed) {
   if (BodyRecord* r = record_.get()) r->sim->ApplyBodyConfig(*r);
 }
 
+std::optional<Vec2> RigidBody2D::steppedPosition() const {
+  BodyRecord* r = record_.get();
+  if (!r) return std::nullopt;
+  const b2Vec2 p = r->body->GetPosition();
+  return Vec2{p.x, p.y};
+}
+
 Vec2 RigidBody2D::velocity() const {
   if (BodyRecord* r = record_.get()) {
     const b2Vec2 v = r->body->GetLinearVelocity();

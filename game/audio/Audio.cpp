@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "game/core/App.h"
 #include "game/core/ApplicationModel.h"
 #include "game/core/ApplicationView.h"
@@ -44,6 +45,8 @@ void AudioModel::Initialize() {
     if (!entry.named)
       engine::Log::Error("AudioModel: the clip \"" + clip->path() +
                          "\" is not named after a sound; it is never played");
+    // Only the headers are read now; the sound comes in the background.
+    engine::AudioSystem::PrepareClip(clip);
     audios.push_back(std::move(entry));
   }
   if (!error.empty()) engine::Log::Error("AudioModel: " + error);

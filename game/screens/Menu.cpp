@@ -7,6 +7,7 @@
 #include "engine/physics/RigidBody2D.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/ui/UIImage.h"
+#include "engine/ui/UIText.h"
 #include "game/audio/Audio.h"
 #include "game/ball/BallView.h"
 #include "game/core/App.h"
@@ -123,9 +124,13 @@ void MenuController::SwitchMode(bool toLevel) {
         "announced");
   if (app->appView && app->appView->audioView && appModel->audioModel)
     app->appView->audioView->SetAddition(appModel->audioModel->Clip(Enums::Audio::Play));
-  // The button shows the mode a tap would switch to.
+  // The button shows the mode a tap would switch to, and its caption says it.
   if (engine::UIImage* image = view ? ImageOf(view->changeMode.get()) : nullptr)
     image->SetSprite(toLevel ? view->infinity.shared() : view->level.shared());
+  if (engine::GameObject* button = view ? view->changeMode.get() : nullptr)
+    if (engine::GameObject* caption = button->FindChild("Caption"))
+      if (auto* text = caption->GetComponent<engine::UIText>())
+        text->text = toLevel ? view->infinityCaption : view->levelCaption;
 }
 
 void MenuController::Change() {

@@ -36,6 +36,10 @@ class MenuView : public View {
   engine::Handle<engine::GameObject> changeMode;
   engine::AssetRef<engine::SpriteAsset> level;
   engine::AssetRef<engine::SpriteAsset> infinity;
+  // The words under the mode button (its child "Caption", where the scene has
+  // one) beside the image offering Level or Infinity mode.
+  std::string levelCaption;
+  std::string infinityCaption;
 
   void Initialize() override;
   void VisitFields(engine::FieldVisitor& v) override {
@@ -43,6 +47,8 @@ class MenuView : public View {
     ENGINE_FIELD(v, changeMode);
     ENGINE_FIELD(v, level);
     ENGINE_FIELD(v, infinity);
+    ENGINE_FIELD(v, levelCaption);
+    ENGINE_FIELD(v, infinityCaption);
   }
 };
 

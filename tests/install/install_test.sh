@@ -20,7 +20,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in games/tapclimb games/tapclimb-author \
          share/games/tapclimb/content/Scenes/MainScene.json \
          share/games/tapclimb/content/Prefabs/Levels/Level20.json \
-         share/games/tapclimb/content/Sounds/InGame.wav share/games/tapclimb/content/Icon.png \
+         share/games/tapclimb/content/Sounds/InGame.ogg share/games/tapclimb/content/Icon.png \
          share/games/tapclimb/content/Replays/level01.input \
          "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
          "share/icons/hicolor/scalable/apps/$id.svg" \

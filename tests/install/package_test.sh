@@ -26,7 +26,7 @@ for dep in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libbox2d2 libfont
 done
 for f in ./usr/games/tapclimb ./usr/games/tapclimb-author \
          ./usr/share/games/tapclimb/content/Scenes/MainScene.json \
-         ./usr/share/games/tapclimb/content/Sounds/Menu.wav ./usr/share/doc/tapclimb/copyright \
+         ./usr/share/games/tapclimb/content/Sounds/Menu.ogg ./usr/share/doc/tapclimb/copyright \
          ./usr/share/doc/tapclimb/changelog.gz ./usr/share/man/man6/tapclimb.6.gz \
          ./usr/share/man/man6/tapclimb-author.6.gz; do
   grep -q " $f\$" <<<"$files" || fail "$f is not in the package"
