@@ -5,6 +5,7 @@
 
 #include "apps/tapclimb/AttractMode.h"
 #include "apps/tapclimb/DemoComponents.h"
+#include "apps/tapclimb/FirstFrameSignal.h"
 #include "apps/tapclimb/NoDisplay.h"
 #include "engine/Backends.h"
 #include "engine/audio/AudioSystem.h"
@@ -164,6 +165,7 @@ int RunApplication(const Options& options) {
   auto owned = std::make_unique<engine::Engine>(config);
   engine::Engine& eng = *owned;
   InstallApplication(eng, options);
+  if (auto signal = MakeFirstFrameSignal()) eng.AddSystem(std::move(signal));
   int exitCode = 0;
   if (!StartApplication(eng, options, exitCode)) return exitCode;
   if (!eng.headless()) return engine::RunEngine(std::move(owned));
