@@ -112,6 +112,25 @@ void* Fonts::Get(int pixelSize, bool bold) {
 }
 
 TextMetrics Fonts::Measure(const std::string& utf8, int pixelSize, bool bold) {
+  const std::size_t key = std::hash<std::string>{}(utf8) ^
+                          (static_cast<std::size_t>(pixelSize) * 0x9E3779B97F4A7C15ull) ^
+                          static_cast<std::size_t>(bold);
+  Measured& slot = measured_[key % measured_.size()];
+  if (slot.used && slot.pixelSize == pixelSize && slot.bold == bold && slot.text == utf8)
+    return slot.metrics;
+  const TextMetrics m = MeasureNow(utf8, pixelSize, bold);
+  // Without a font yet the estimate is not kept: the font may open later.
+  if (Get(pixelSize, bold)) {
+    slot.text = utf8;
+    slot.pixelSize = pixelSize;
+    slot.bold = bold;
+    slot.used = true;
+    slot.metrics = m;
+  }
+  return m;
+}
+
+TextMetrics Fonts::MeasureNow(const std::string& utf8, int pixelSize, bool bold) {
   TextMetrics m;
   auto* font = static_cast<TTF_Font*>(Get(pixelSize, bold));
   if (!font) {
