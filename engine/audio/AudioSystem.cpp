@@ -32,7 +32,7 @@ struct AudioSystem::Device {
   }
 };
 
-AudioSystem::AudioSystem(Engine& engine) {
+AudioSystem::AudioSystem(Engine& engine, AudioStart start) : headless_(engine.headless()) {
   if (engine.headless() && !engine.config().audioOut.empty()) {
     std::string error;
     if (!recording_.Open(engine.config().audioOut, error)) {
@@ -40,11 +40,16 @@ AudioSystem::AudioSystem(Engine& engine) {
       engine.Quit(1);
     }
   }
-  if (engine.headless()) return;
+  if (start == AudioStart::Now) OpenDevice();
+}
+
+bool AudioSystem::OpenDevice() {
+  if (device_) return true;
+  if (headless_) return false;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Error(std::string("audio is off: SDL audio does not start (") + SDL_GetError() +
                "); the game runs silent");
-    return;
+    return false;
   }
   auto device = std::make_unique<Device>();
   SDL_AudioSpec want{};
@@ -60,10 +65,12 @@ AudioSystem::AudioSystem(Engine& engine) {
   if (device->id == 0) {
     Log::Error(std::string("audio is off: no audio device opens (") + SDL_GetError() +
                "); the game runs silent");
-    return;  // the device's destructor quits the subsystem again
+    return false;  // the device's destructor quits the subsystem again
   }
   SDL_PauseAudioDevice(device->id, 0);
   device_ = std::move(device);
+  carry_ = 0;
+  return true;
 }
 
 AudioSystem::~AudioSystem() = default;
