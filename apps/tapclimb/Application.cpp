@@ -43,6 +43,11 @@ bool MakeEngineConfig(const Options& options, engine::EngineConfig& config, std:
   auto number = [](double v) { return engine::ShortestText(v); };
   if (options.adsFill) config.settings["ads-fill"] = number(*options.adsFill);
   if (options.adsLatency) config.settings["ads-latency"] = number(*options.adsLatency);
+#ifdef __EMSCRIPTEN__
+  // No threads on the web (nor the special server headers they need): the
+  // workers' tasks run inline, landing at the same frames as on the desktop.
+  config.settings["workers"] = "inline";
+#endif
 
   std::error_code ec;
   if (!std::filesystem::is_directory(config.contentRoot / "Scenes", ec)) {

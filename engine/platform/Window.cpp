@@ -2,14 +2,23 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlHandles.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine {
 
 bool HasDisplayServer() {
+#ifdef __EMSCRIPTEN__
+  // A page has its canvas; node (headless runs of the web build) has none.
+  return EM_ASM_INT({ return typeof document == 'undefined' ? 0 : 1; }) != 0;
+#endif
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
     const char* v = std::getenv(name);
     if (v && *v) return true;
@@ -17,10 +26,32 @@ bool HasDisplayServer() {
   return false;
 }
 
+namespace {
+
+// Events that press the pointer: the game reads at most one press a frame.
+bool IsPress(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_FINGERDOWN:
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+      return e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT;
+    case SDL_KEYDOWN:
+      return !e.key.repeat && (e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 struct WindowSystem::Impl {
   std::shared_ptr<NativeWindow> native;
   ViewRect view;
   bool focused = true;
+  bool hidden = false;  // minimised, or a browser tab in the background
+  // Events held back for a later frame: from a second press in a frame on,
+  // so that each press gets a frame of its own and none is lost.
+  std::vector<SDL_Event> held;
 
   void UpdateView(Engine& engine) {
     int w = 0, h = 0;
@@ -40,7 +71,22 @@ struct WindowSystem::Impl {
 
   void SetFocus(Engine& engine, bool has) {
     focused = has;
-    engine.SetPaused(!has);
+    engine.SetPaused(!focused || hidden);
+  }
+
+  void SetHidden(Engine& engine, bool is) {
+    hidden = is;
+    engine.SetPaused(!focused || hidden);
+  }
+
+  // Handles an event now, or holds it (and all after it) for the next frame
+  // when this frame has its press already.
+  void Take(Engine& engine, const SDL_Event& e) {
+    if (!held.empty() || (IsPress(e) && engine.input().GetPointerDown())) {
+      held.push_back(e);
+      return;
+    }
+    Handle(engine, e);
   }
 
   void Handle(Engine& engine, const SDL_Event& e) {
@@ -59,6 +105,15 @@ struct WindowSystem::Impl {
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
             SetFocus(engine, true);
+            break;
+          // A browser tab in the background (or a phone's lock) pauses as focus loss does.
+          case SDL_WINDOWEVENT_HIDDEN:
+          case SDL_WINDOWEVENT_MINIMIZED:
+            SetHidden(engine, true);
+            break;
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED:
+            SetHidden(engine, false);
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESIZED:
@@ -123,7 +178,9 @@ struct WindowSystem::Impl {
           case SDLK_ESCAPE:
           case SDLK_AC_BACK:
             input.KeyDown(Key::Escape);
-            engine.Quit(0);
+#ifndef __EMSCRIPTEN__
+            engine.Quit(0);  // a browser tab is closed by the browser, not the game
+#endif
             break;
           default:
             break;
@@ -148,15 +205,24 @@ WindowSystem::WindowSystem(Engine& engine) : impl_(std::make_unique<Impl>()) {
     return;
   }
   const EngineConfig& config = engine.config();
+#ifdef __EMSCRIPTEN__
+  // The page sizes the canvas to the viewport; SDL follows it, and draws at the
+  // device's pixel ratio while window sizes and pointers stay in CSS pixels.
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#else
+  const Uint32 flags = SDL_WINDOW_RESIZABLE;
+#endif
   impl_->native->window.reset(SDL_CreateWindow("tapclimb", SDL_WINDOWPOS_CENTERED,
                                                SDL_WINDOWPOS_CENTERED, config.width, config.height,
-                                               SDL_WINDOW_RESIZABLE));
+                                               flags));
   if (!impl_->native->window) {
     fail(SDL_GetError());
     return;
   }
+#ifndef __EMSCRIPTEN__
   SDL_SetWindowMinimumSize(impl_->native->window.get(), kViewAspectWidth * 10,
                            kViewAspectHeight * 10);
+#endif
   impl_->UpdateView(engine);
 }
 
@@ -182,8 +248,11 @@ void WindowSystem::WaitForEvent(int milliseconds) {
 
 void WindowSystem::OnInput(Engine& engine) {
   if (!impl_->native) return;
+  std::vector<SDL_Event> earlier;
+  earlier.swap(impl_->held);
+  for (const SDL_Event& e : earlier) impl_->Take(engine, e);
   SDL_Event e;
-  while (SDL_PollEvent(&e)) impl_->Handle(engine, e);
+  while (SDL_PollEvent(&e)) impl_->Take(engine, e);
 }
 
 }  // namespace engine

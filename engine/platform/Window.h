@@ -11,7 +11,9 @@ struct NativeWindow;
 
 // The desktop (or phone) window and its events: pointer presses from the mouse
 // and touch, the Left/Right keys as presses on the view's halves, Escape and
-// closing to quit, focus loss to pause. Added first, and only with a window.
+// closing to quit, focus loss or a hidden window to pause. One press a frame:
+// a second press in a frame (another finger) and the events after it wait for
+// the next frame. Added first, and only with a window.
 // Whether a window could appear at all: an X or Wayland server is named in the
 // environment, or a video driver is chosen explicitly (SDL_VIDEODRIVER).
 bool HasDisplayServer();

@@ -1,10 +1,12 @@
 #include "engine/render/Fonts.h"
 
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <cmath>
@@ -13,7 +15,9 @@
 
 #include "engine/platform/Log.h"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace engine {
 
@@ -27,6 +31,12 @@ constexpr const char* kRegularFile = "DejaVuSans.ttf";
 // fc-match) is not repeated on every measure.
 constexpr std::pair<int, bool> kTriedKey{0, false};
 
+#ifdef __EMSCRIPTEN__
+// A browser has no fonts to look up: the content brings its own.
+std::string FcMatch(const std::string&) {
+  return {};
+}
+#else
 // Runs fc-match directly (no shell, so the pattern needs no quoting) and
 // returns the file it names, or "" if it fails.
 std::string FcMatch(const std::string& pattern) {
@@ -63,11 +73,19 @@ std::string FcMatch(const std::string& pattern) {
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }
+#endif
 
-// The installed file, else whatever fontconfig offers; records every path tried.
-std::string FindFont(const char* fileName, const char* pattern, std::string& tried) {
-  const std::string direct = std::string(kFontDir) + fileName;
+// The bundled file, else the installed one, else whatever fontconfig offers;
+// records every path tried.
+std::string FindFont(const std::filesystem::path& bundled, const char* fileName,
+                     const char* pattern, std::string& tried) {
   std::error_code ec;
+  if (!bundled.empty()) {
+    const std::string inContent = (bundled / fileName).string();
+    if (std::filesystem::is_regular_file(inContent, ec)) return inContent;
+    tried += (tried.empty() ? "" : ", ") + inContent;
+  }
+  const std::string direct = std::string(kFontDir) + fileName;
   if (std::filesystem::is_regular_file(direct, ec)) return direct;
   tried += (tried.empty() ? "" : ", ") + direct;
   const std::string matched = FcMatch(pattern);
@@ -95,8 +113,8 @@ bool Fonts::Open(std::string& error) {
   if (ok_) return true;
   open_[kTriedKey] = nullptr;
   std::string tried;
-  const std::string bold = FindFont(kBoldFile, "DejaVu Sans:bold", tried);
-  const std::string regular = FindFont(kRegularFile, "DejaVu Sans", tried);
+  const std::string bold = FindFont(bundled_, kBoldFile, "DejaVu Sans:bold", tried);
+  const std::string regular = FindFont(bundled_, kRegularFile, "DejaVu Sans", tried);
   if (bold.empty() || regular.empty()) {
     error = "font DejaVu Sans " + std::string(bold.empty() ? "Bold" : "Regular") +
             " not found; tried " + tried;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,7 +15,9 @@ struct TextMetrics {
 };
 
 // DejaVu Sans (bold and regular) through SDL2_ttf, opened per pixel size on
-// demand. Found by path, falling back to fontconfig.
+// demand. Found in the content's Fonts folder (the web build's content brings
+// them: a browser has no fonts to look up), else by path, falling back to
+// fontconfig.
 class Fonts {
  public:
   Fonts();
@@ -22,6 +25,8 @@ class Fonts {
   Fonts(const Fonts&) = delete;
   Fonts& operator=(const Fonts&) = delete;
 
+  // The folder searched first (the content's Fonts folder).
+  void SetBundledFolder(std::filesystem::path folder) { bundled_ = std::move(folder); }
   // Finds the font files; false with error naming what is missing.
   bool Open(std::string& error);
   bool ok() const { return ok_; }
@@ -31,6 +36,7 @@ class Fonts {
 
  private:
   bool ok_ = false;
+  std::filesystem::path bundled_;
   std::string regularPath_;
   std::string boldPath_;
   std::map<std::pair<int, bool>, void*> open_;

@@ -154,6 +154,7 @@ class BannerView : public AdBase {
   float GetWidthInPixels() const;
   float GetHeightInPixels() const;
   bool visible() const;
+  AdPosition position() const { return position_; }
 
  private:
   AdSize size_;
