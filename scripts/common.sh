@@ -7,6 +7,10 @@ JOBS="${TAPCLIMB_JOBS:-$(nproc)}"
 PACKAGES=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   libbox2d-dev nlohmann-json3-dev libcli11-dev libfmt-dev googletest libgtest-dev libgmock-dev
   libbenchmark-dev fonts-dejavu-core)
+# Only scripts/web needs these (dpkg-dev: dpkg-source for the source packages),
+# and only scripts/web-test these.
+WEB_PACKAGES=(emscripten dpkg-dev)
+WEB_TEST_PACKAGES=(chromium)
 # Only scripts/fuzz (and so .ci/run) needs these.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
