@@ -1,264 +1,426 @@
-// The whole game on its committed replays: headless simulation speed, and the
-// cost of drawing the busiest moment of an Infinity run.
+// The game on its committed replays as a player gets it (bench/Player.h): the
+// cost of each headless frame, the memory a replay needs (in a process of its
+// own), and the drawing of the busiest moment against a floor that draws the
+// same pixels and nothing else.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <map>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
-#include "apps/tools/solve/Search.h"
-#include "apps/tools/solve/Simulation.h"
-#include "engine/Engine.h"
+#include "bench/Player.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SoftwareRaster.h"
 #include "engine/ui/UISystem.h"
 #include "game/core/StateTrace.h"
 
+extern char** environ;
+
 namespace {
 
-struct Replay {
-  std::vector<solve::ScriptLine> lines;
-  std::uint64_t frames = 0;
+using Clock = std::chrono::steady_clock;
+
+double Micros(Clock::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
+
+double Quantile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+// What an untimed run of a replay left behind after each frame.
+struct FrameFacts {
+  std::size_t lets = 0;     // live obstacles
+  std::size_t pending = 0;  // obstacle records still to come
 };
 
-Replay Load(const std::string& name) {
-  Replay r;
-  const std::string file = std::string(TAPCLIMB_REPLAYS) + "/" + name;
-  engine::InputScript script;
-  std::string error;
-  if (!engine::InputScript::Load(file, script, error)) return r;
-  r.lines = solve::LinesOf(script);
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("# frames: ", 0) == 0) r.frames = std::stoull(line.substr(10));
-  return r;
-}
-
-solve::SimulationSetup Setup(const std::string& record) {
-  solve::SimulationSetup setup;
-  setup.content = TAPCLIMB_BUILD_CONTENT;
-  setup.saveRecord = record;
-  setup.inlineWorkers = false;  // as the game runs
-  return setup;
-}
-
-// Runs the simulation to `frames`, feeding the script's events.
-void RunTo(solve::Simulation& sim, const Replay& r, std::size_t& next, std::uint64_t frames,
-           const std::function<void()>& afterFrame = {}) {
-  while (sim.nextFrame() < frames) {
-    std::vector<engine::InputEvent> events;
-    while (next < r.lines.size() && r.lines[next].frame == sim.nextFrame())
-      events.push_back(r.lines[next++].event);
-    if (!sim.Frame(events)) return;
-    if (afterFrame) afterFrame();
+std::vector<FrameFacts> Survey(const bench::Replay& r) {
+  std::vector<FrameFacts> out;
+  bench::Player p(r);
+  if (!p.ok()) return out;
+  while (p.frames() < r.frames) {
+    const bool going = p.Frame();
+    const auto s = StateTrace::Snapshot();
+    FrameFacts f;
+    if (s.contains("lets")) f.lets = s["lets"].get<std::size_t>();
+    if (s.contains("pending")) f.pending = s["pending"].get<std::size_t>();
+    out.push_back(f);
+    if (!going) break;
   }
-}
-
-// A whole replay per iteration (engine and scene included); the counters give
-// frames per second, the median and 99th-percentile cost of one frame and the
-// peak resident memory of the process.
-void ReplayHeadless(benchmark::State& state, const std::string& file, const std::string& record) {
-  const Replay r = Load(file);
-  if (r.frames == 0) {
-    state.SkipWithError(("tests/replays/" + file + " is missing or has no frames line").c_str());
-    return;
-  }
-  const auto setup = Setup(record);
-  std::uint64_t frames = 0;
-  std::vector<double> costs;
-  for (auto _ : state) {
-    solve::Simulation sim(setup);
-    std::size_t next = 0;
-    auto last = std::chrono::steady_clock::now();
-    RunTo(sim, r, next, r.frames, [&] {
-      const auto now = std::chrono::steady_clock::now();
-      costs.push_back(std::chrono::duration<double, std::micro>(now - last).count());
-      last = now;
-    });
-    frames += sim.nextFrame();
-  }
-  std::sort(costs.begin(), costs.end());
-  auto at = [&](double p) {
-    return costs.empty()
-               ? 0.0
-               : costs[static_cast<std::size_t>(p * static_cast<double>(costs.size() - 1))];
-  };
-  state.counters["fps"] =
-      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-  double simulated = 0;
-  for (double c : costs) simulated += c;
-  // Frames per second of the frames alone, start-up (engine, scene, sounds) left out.
-  state.counters["frames_only_fps"] =
-      simulated > 0 ? static_cast<double>(costs.size()) / (simulated * 1e-6) : 0;
-  state.counters["frame_p50_us"] = at(0.5);
-  state.counters["frame_p99_us"] = at(0.99);
-  struct rusage usage {};
-  ::getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-void BM_Replay_Level20_Headless(benchmark::State& state) {
-  ReplayHeadless(state, "level20.input", R"({"level":20,"bestScore":0})");
-}
-BENCHMARK(BM_Replay_Level20_Headless)->Unit(benchmark::kMillisecond);
-
-void BM_Replay_Infinity_Headless(benchmark::State& state) {
-  ReplayHeadless(state, "infinity-seed1.input", R"({"level":1,"bestScore":30})");
-}
-BENCHMARK(BM_Replay_Infinity_Headless)->Unit(benchmark::kMillisecond);
-
-// The Infinity replay run up to its busiest frame (the most live obstacles),
-// drawn at w x h offscreen.
-struct Busiest {
-  std::unique_ptr<solve::Simulation> sim;
-  std::size_t obstacles = 0;
-  std::uint64_t frame = 0;
-  std::string error;
-};
-
-Busiest AtBusiestInfinityMoment(int w, int h) {
-  Busiest out;
-  const Replay r = Load("infinity-seed1.input");
-  if (r.frames == 0) {
-    out.error = "tests/replays/infinity-seed1.input is missing or has no frames line";
-    return out;
-  }
-  auto setup = Setup(R"({"level":1,"bestScore":30})");
-  setup.width = w;
-  setup.height = h;
-  {
-    solve::Simulation sim(setup);
-    std::size_t next = 0;
-    RunTo(sim, r, next, r.frames, [&] {
-      const auto s = StateTrace::Snapshot();
-      if (s.contains("lets") && s["lets"].get<std::size_t>() > out.obstacles) {
-        out.obstacles = s["lets"].get<std::size_t>();
-        out.frame = sim.nextFrame();
-      }
-    });
-  }
-  out.sim = std::make_unique<solve::Simulation>(setup);
-  std::size_t next = 0;
-  RunTo(*out.sim, r, next, out.frame);
   return out;
 }
 
-// The game's own drawing of that frame: the UI's items, the world's, then the
-// rasterising of the list.
-void BM_RenderFrame_BusiestInfinityMoment(benchmark::State& state) {
-  Busiest at =
-      AtBusiestInfinityMoment(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  if (!at.sim) {
-    state.SkipWithError(at.error.c_str());
+// Frames that load a level chunk: the records still to come grew.
+std::vector<std::size_t> ChunkLoads(const std::vector<FrameFacts>& facts) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 1; i < facts.size(); ++i)
+    if (facts[i].pending > facts[i - 1].pending) out.push_back(i);
+  return out;
+}
+
+// Every frame of a replay, timed one by one. Counters: the median and 99th
+// percentile frame over all iterations, frames per second of the frames
+// alone, and each chunk load's frame (its median over the iterations) against
+// the median frame.
+void Frames(benchmark::State& state, const std::string& name) {
+  const bench::Replay r = bench::LoadReplay(name);
+  if (!r.error.empty()) {
+    state.SkipWithError(r.error.c_str());
     return;
   }
-  engine::Engine& eng = at.sim->engine();
+  const std::vector<std::size_t> chunks = ChunkLoads(Survey(r));
+  std::vector<double> all;
+  std::vector<std::vector<double>> byFrame(r.frames);
+  for (auto _ : state) {
+    bench::Player p(r);
+    if (!p.ok()) {
+      state.SkipWithError(p.error().c_str());
+      return;
+    }
+    auto last = Clock::now();
+    while (p.frames() < r.frames) {
+      const bool going = p.Frame();
+      const auto now = Clock::now();
+      const double us = Micros(now - last);
+      last = now;
+      all.push_back(us);
+      byFrame[p.frames() - 1].push_back(us);
+      if (!going) break;
+    }
+  }
+  double sum = 0;
+  for (double us : all) sum += us;
+  std::vector<double> medians;
+  for (const auto& costs : byFrame)
+    if (!costs.empty()) medians.push_back(Quantile(costs, 0.5));
+  const double typical = Quantile(medians, 0.5);
+  double worstChunk = 0;
+  for (std::size_t f : chunks)
+    if (f < byFrame.size() && !byFrame[f].empty())
+      worstChunk = std::max(worstChunk, Quantile(byFrame[f], 0.5));
+  state.counters["frame_p50_us"] = Quantile(all, 0.5);
+  state.counters["frame_p99_us"] = Quantile(all, 0.99);
+  state.counters["frames_per_s"] = sum > 0 ? static_cast<double>(all.size()) / (sum * 1e-6) : 0;
+  state.counters["chunk_loads"] = static_cast<double>(chunks.size());
+  state.counters["chunk_worst_over_p50"] = typical > 0 ? worstChunk / typical : 0;
+}
+
+void BM_Frames_Level20(benchmark::State& state) {
+  Frames(state, "level20.input");
+}
+BENCHMARK(BM_Frames_Level20)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_Frames_Infinity(benchmark::State& state) {
+  Frames(state, "infinity-seed1.input");
+}
+BENCHMARK(BM_Frames_Infinity)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// --- memory, each replay in a process of its own ----------------------------
+
+double HeapInUseMiB() {
+  const struct mallinfo2 m = ::mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+// The child's side (replay_bench --memory-of NAME): plays the replay and
+// prints the peak resident memory and the largest heap in use after the first
+// frame (the steady heap), in MiB.
+int MemoryChild(const std::string& name) {
+  const bench::Replay r = bench::LoadReplay(name);
+  double heap = 0;
+  {
+    bench::Player p(r);
+    if (!r.error.empty() || !p.ok()) return 1;
+    while (p.frames() < r.frames) {
+      const bool going = p.Frame();
+      heap = std::max(heap, HeapInUseMiB());
+      if (!going) break;
+    }
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("%.3f %.3f\n", static_cast<double>(usage.ru_maxrss) / 1024.0, heap);
+  }
+  return 0;
+}
+
+void Memory(benchmark::State& state, const std::string& name) {
+  double rss = 0, heap = 0;
+  for (auto _ : state) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+      state.SkipWithError("no pipe");
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string self = "/proc/self/exe", flag = "--memory-of", arg = name;
+    char* argv[] = {self.data(), flag.data(), arg.data(), nullptr};
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
+    ::close(fds[0]);
+    int status = 0;
+    if (rc == 0) ::waitpid(pid, &status, 0);
+    if (rc != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(out.c_str(), "%lf %lf", &rss, &heap) != 2) {
+      state.SkipWithError(("the memory run of " + name + " failed").c_str());
+      return;
+    }
+  }
+  state.counters["peak_rss_MiB"] = rss;
+  state.counters["heap_steady_MiB"] = heap;
+}
+
+void BM_Memory_Level20(benchmark::State& state) {
+  Memory(state, "level20.input");
+}
+BENCHMARK(BM_Memory_Level20)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Memory_Infinity(benchmark::State& state) {
+  Memory(state, "infinity-seed1.input");
+}
+BENCHMARK(BM_Memory_Infinity)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// --- drawing ------------------------------------------------------------------
+
+Uint8 Channel(float v) {
+  return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+// The drawing floor: one captured frame drawn as the offscreen target draws it,
+// the same clear, triangles through the engine's span rasteriser and texts as
+// copies of textures made once, with nothing else (no walk of the world or
+// the UI, no list, no text lookups).
+class Floor {
+ public:
+  Floor(const engine::DrawList& list, engine::ViewRect view, float screenW, float screenH,
+        int targetW, int targetH, engine::Fonts& fonts, engine::Color background)
+      : view_(view), background_(background) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, targetW, targetH, 32, SDL_PIXELFORMAT_RGBA32);
+    renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+    if (!renderer_) return;
+    const float kx = static_cast<float>(view.width) / screenW;
+    const float ky = static_cast<float>(view.height) / screenH;
+    auto toTarget = [&](engine::Vec2 p) {
+      return SDL_FPoint{static_cast<float>(view.x) + p.x * kx,
+                        static_cast<float>(view.y) + (screenH - p.y) * ky};
+    };
+    for (const auto& v : list.vertices()) {
+      const SDL_FPoint p = toTarget(v.position);
+      vertices_.push_back({p.x, p.y, Channel(v.color.r), Channel(v.color.g), Channel(v.color.b),
+                           Channel(v.color.a)});
+    }
+    for (const engine::DrawList::Item& item : list.Sorted()) {
+      if (item.kind == engine::DrawList::Kind::Triangles) {
+        if (steps_.empty() || steps_.back().texture) steps_.emplace_back();
+        for (std::uint32_t k = 0; k < item.count; ++k)
+          steps_.back().indices.push_back(static_cast<int>(list.indices()[item.first + k]));
+        continue;
+      }
+      const engine::DrawList::Text& text = list.texts()[item.first];
+      if (text.run.text.empty() || text.run.color.a <= 0) continue;
+      const int size =
+          std::max(1, static_cast<int>(std::lround(static_cast<float>(text.run.pixelSize) * ky)));
+      auto* font = static_cast<TTF_Font*>(fonts.Get(size, text.run.bold));
+      SDL_Surface* glyphs =
+          font ? TTF_RenderUTF8_Blended(font, text.run.text.c_str(), SDL_Color{255, 255, 255, 255})
+               : nullptr;
+      if (!glyphs) continue;
+      Step step;
+      step.texture = SDL_CreateTextureFromSurface(renderer_, glyphs);
+      SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_BLEND);
+      const SDL_FPoint at = toTarget(text.topLeft);
+      step.at = {std::round(at.x), std::round(at.y), static_cast<float>(glyphs->w),
+                 static_cast<float>(glyphs->h)};
+      step.color = {Channel(text.run.color.r), Channel(text.run.color.g), Channel(text.run.color.b),
+                    Channel(text.run.color.a)};
+      SDL_FreeSurface(glyphs);
+      steps_.push_back(std::move(step));
+    }
+    const SDL_Rect clip{view.x, view.y, view.width, view.height};
+    SDL_RenderSetClipRect(renderer_, &clip);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  }
+  ~Floor() {
+    for (Step& s : steps_)
+      if (s.texture) SDL_DestroyTexture(s.texture);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+  Floor(const Floor&) = delete;
+  Floor& operator=(const Floor&) = delete;
+
+  bool ok() const { return renderer_ != nullptr; }
+  std::size_t triangles() const {
+    std::size_t n = 0;
+    for (const Step& s : steps_) n += s.indices.size() / 3;
+    return n;
+  }
+  std::size_t texts() const {
+    return static_cast<std::size_t>(
+        std::count_if(steps_.begin(), steps_.end(), [](const Step& s) { return s.texture; }));
+  }
+
+  void Draw() {
+    const engine::RasterTarget target{static_cast<std::uint8_t*>(surface_->pixels), surface_->w,
+                                      surface_->h, surface_->pitch};
+    const engine::ViewRect& v = view_;
+    const int w = surface_->w, h = surface_->h;
+    engine::RasterFill(target, {0, 0, v.x, h}, 0, 0, 0, 255);
+    engine::RasterFill(target, {v.x + v.width, 0, w, h}, 0, 0, 0, 255);
+    engine::RasterFill(target, {v.x, 0, v.x + v.width, v.y}, 0, 0, 0, 255);
+    engine::RasterFill(target, {v.x, v.y + v.height, v.x + v.width, h}, 0, 0, 0, 255);
+    const engine::RasterRect clip{v.x, v.y, v.x + v.width, v.y + v.height};
+    engine::RasterFill(target, clip, Channel(background_.r), Channel(background_.g),
+                       Channel(background_.b), 255);
+    for (const Step& s : steps_) {
+      if (s.texture) {
+        SDL_SetTextureColorMod(s.texture, s.color.r, s.color.g, s.color.b);
+        SDL_SetTextureAlphaMod(s.texture, s.color.a);
+        SDL_RenderCopyF(renderer_, s.texture, nullptr, &s.at);
+      } else {
+        SDL_RenderFlush(renderer_);
+        engine::RasterTriangles(target, clip, vertices_.data(), s.indices.data(), s.indices.size());
+      }
+    }
+    SDL_RenderFlush(renderer_);
+  }
+
+  // The first pixel (x, y) where the floor's frame and image differ, or none.
+  std::optional<std::pair<int, int>> FirstDifference(const engine::Image& image) const {
+    if (image.width != surface_->w || image.height != surface_->h) return std::pair{-1, -1};
+    for (int y = 0; y < image.height; ++y) {
+      const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) +
+                        static_cast<std::ptrdiff_t>(y) * surface_->pitch;
+      const auto* want = image.rgba.data() + static_cast<std::size_t>(y) * image.width * 4;
+      if (std::memcmp(row, want, static_cast<std::size_t>(image.width) * 4) == 0) continue;
+      for (int x = 0; x < image.width; ++x)
+        if (std::memcmp(row + x * 4, want + x * 4, 4) != 0) return std::pair{x, y};
+    }
+    return std::nullopt;
+  }
+
+ private:
+  struct Step {
+    std::vector<int> indices;  // a batch of triangles, or empty for a text
+    SDL_Texture* texture = nullptr;
+    SDL_FRect at{};
+    SDL_Color color{};
+  };
+  engine::ViewRect view_;
+  engine::Color background_;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::vector<engine::RasterVertex> vertices_;
+  std::vector<Step> steps_;
+};
+
+// The busiest moment of the Infinity replay (the most live obstacles), drawn
+// at w x h offscreen by the game (the UI's items, the world's, the
+// rasterising of the list) and by the floor, one after the other in each
+// iteration. Counters: the median of each and of their ratio.
+void BM_Drawing_BusiestInfinityMoment(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const bench::Replay r = bench::LoadReplay("infinity-seed1.input");
+  if (!r.error.empty()) {
+    state.SkipWithError(r.error.c_str());
+    return;
+  }
+  const std::vector<FrameFacts> facts = Survey(r);
+  std::size_t busiest = 0;
+  for (std::size_t i = 0; i < facts.size(); ++i)
+    if (facts[i].lets > facts[busiest].lets) busiest = i;
+  bench::PlayerSetup setup;
+  setup.width = w;
+  setup.height = h;
+  bench::Player p(r, std::move(setup));
+  if (!p.ok()) {
+    state.SkipWithError(p.error().c_str());
+    return;
+  }
+  while (p.frames() <= busiest && p.Frame()) {
+  }
+  engine::Engine& eng = p.engine();
   auto* render = eng.FindSystem<engine::RenderSystem>();
   auto* ui = eng.FindSystem<engine::UISystem>();
   if (!render || !ui) {
     state.SkipWithError("no render or UI system");
     return;
   }
-  auto frame = [&] {
+  auto game = [&] {
     ui->OnRender(eng);
     render->RenderFrame(eng);
   };
-  frame();  // warm: target, fonts, text textures
-  for (auto _ : state) frame();
-  state.counters["obstacles"] = static_cast<double>(at.obstacles);
-  state.counters["frame"] = static_cast<double>(at.frame);
-}
-BENCHMARK(BM_RenderFrame_BusiestInfinityMoment)
-    ->Args({540, 960})
-    ->Args({1080, 1920})
-    ->Unit(benchmark::kMillisecond);
-
-// The drawing floor: the same frame's triangles and texts drawn by a plain SDL
-// loop (software renderer on a surface, text textures made once) and nothing else.
-void BM_DrawingFloor_BusiestInfinityMoment(benchmark::State& state) {
-  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  Busiest at = AtBusiestInfinityMoment(w, h);
-  if (!at.sim) {
-    state.SkipWithError(at.error.c_str());
-    return;
-  }
-  engine::Engine& eng = at.sim->engine();
-  auto* render = eng.FindSystem<engine::RenderSystem>();
-  auto* ui = eng.FindSystem<engine::UISystem>();
+  game();  // the target, the fonts and the text textures
   ui->OnRender(eng);
   const engine::DrawList list = render->CaptureFrame();
-  const float screenH = static_cast<float>(eng.input().screenHeight());
-
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-  if (TTF_Init() != 0 || !r) {
-    state.SkipWithError("no SDL software renderer or SDL_ttf");
+  const engine::Camera* camera = engine::Camera::Main();
+  Floor floor(list, render->viewRect(), static_cast<float>(eng.input().screenWidth()),
+              static_cast<float>(eng.input().screenHeight()), w, h, render->fonts(),
+              camera ? camera->backgroundColor : engine::Color::Black());
+  if (!floor.ok()) {
+    state.SkipWithError("no SDL software renderer for the floor");
     return;
   }
-  std::vector<SDL_Vertex> verts;
-  for (const auto& v : list.vertices())
-    verts.push_back({{v.position.x, screenH - v.position.y},
-                     {static_cast<Uint8>(v.color.r * 255), static_cast<Uint8>(v.color.g * 255),
-                      static_cast<Uint8>(v.color.b * 255), static_cast<Uint8>(v.color.a * 255)},
-                     {0, 0}});
-  struct Step {
-    std::vector<int> indices;  // a batch of triangles, or empty for a text
-    SDL_Texture* text = nullptr;
-    SDL_FRect at{};
-  };
-  std::vector<Step> steps;
-  std::map<int, TTF_Font*> fonts;
-  for (const auto& item : list.Sorted()) {
-    if (item.kind == engine::DrawList::Kind::Triangles) {
-      if (steps.empty() || steps.back().text) steps.emplace_back();
-      for (std::uint32_t k = 0; k < item.count; ++k)
-        steps.back().indices.push_back(static_cast<int>(list.indices()[item.first + k]));
-      continue;
-    }
-    const auto& t = list.texts()[item.first];
-    if (t.run.text.empty()) continue;
-    TTF_Font*& font = fonts[t.run.pixelSize];
-    if (!font)
-      font = TTF_OpenFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", t.run.pixelSize);
-    if (!font) continue;
-    SDL_Surface* glyphs =
-        TTF_RenderUTF8_Blended(font, t.run.text.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!glyphs) continue;
-    Step step;
-    step.text = SDL_CreateTextureFromSurface(r, glyphs);
-    step.at = {t.topLeft.x, screenH - t.topLeft.y, static_cast<float>(glyphs->w),
-               static_cast<float>(glyphs->h)};
-    SDL_FreeSurface(glyphs);
-    steps.push_back(step);
+  game();
+  floor.Draw();
+  if (const auto at = floor.FirstDifference(render->ReadPixels())) {
+    state.SkipWithError(("the floor's pixels differ from the game's at (" +
+                         std::to_string(at->first) + ", " + std::to_string(at->second) + ")")
+                            .c_str());
+    return;
   }
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  std::vector<double> games, floors, ratios;
   for (auto _ : state) {
-    SDL_SetRenderDrawColor(r, 20, 24, 40, 255);
-    SDL_RenderClear(r);
-    for (const Step& step : steps) {
-      if (step.text)
-        SDL_RenderCopyF(r, step.text, nullptr, &step.at);
-      else
-        SDL_RenderGeometry(r, nullptr, verts.data(), static_cast<int>(verts.size()),
-                           step.indices.data(), static_cast<int>(step.indices.size()));
-    }
-    SDL_RenderFlush(r);
+    const auto t0 = Clock::now();
+    game();
+    const auto t1 = Clock::now();
+    floor.Draw();
+    const auto t2 = Clock::now();
+    games.push_back(Micros(t1 - t0));
+    floors.push_back(Micros(t2 - t1));
+    ratios.push_back(games.back() / floors.back());
   }
-  state.counters["triangles"] = static_cast<double>(list.indices().size() / 3);
-  state.counters["texts"] = static_cast<double>(list.texts().size());
-  for (const Step& step : steps)
-    if (step.text) SDL_DestroyTexture(step.text);
-  for (auto& [size, font] : fonts) TTF_CloseFont(font);
-  SDL_DestroyRenderer(r);
-  SDL_FreeSurface(surface);
+  state.counters["game_ms"] = Quantile(games, 0.5) / 1000;
+  state.counters["floor_ms"] = Quantile(floors, 0.5) / 1000;
+  state.counters["game_over_floor"] = Quantile(ratios, 0.5);
+  state.counters["frame"] = static_cast<double>(busiest);
+  state.counters["obstacles"] = static_cast<double>(facts[busiest].lets);
+  state.counters["triangles"] = static_cast<double>(floor.triangles());
+  state.counters["texts"] = static_cast<double>(floor.texts());
 }
-BENCHMARK(BM_DrawingFloor_BusiestInfinityMoment)
+BENCHMARK(BM_Drawing_BusiestInfinityMoment)
     ->Args({540, 960})
     ->Args({1080, 1920})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--memory-of") return MemoryChild(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

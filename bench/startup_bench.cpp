@@ -1,6 +1,7 @@
 // Start-up of the game as a player meets it: a new process, up to its first
 // drawn menu frame (headless, the frame written as a PNG, then exit).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,8 +29,10 @@ bool RunGame(const std::vector<std::string>& args, bool window = false) {
     for (auto& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
     // Quiet: the game's lines would mix with the benchmark's table.
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
+    if (const int quiet = ::open("/dev/null", O_WRONLY); quiet >= 0) {
+      ::dup2(quiet, STDOUT_FILENO);
+      ::dup2(quiet, STDERR_FILENO);
+    }
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }

@@ -25,8 +25,10 @@ function(tapclimb_web_library name)
 endfunction()
 tapclimb_web_library(PkgConfig::SDL2 SDL2::SDL2-static)
 tapclimb_web_library(PkgConfig::SDL2_TTF SDL2_ttf::SDL2_ttf-static)
-# Screenshots and the contact sheet are desktop features: no SDL2_image here.
+# Screenshots, the contact sheet and the window icon are desktop features: no
+# SDL2_image here; nor fontconfig (the content brings the fonts).
 tapclimb_web_library(PkgConfig::SDL2_IMAGE)
+tapclimb_web_library(PkgConfig::FONTCONFIG)
 # Workers run inline on the web (no -pthread, no special server headers).
 tapclimb_web_library(Threads::Threads)
 # Header-only copies of the desktop build's packages, staged in the prefix.
@@ -37,3 +39,5 @@ target_compile_definitions(fmt::fmt INTERFACE FMT_HEADER_ONLY)
 foreach(lib nlohmann_json::nlohmann_json CLI11::CLI11 fmt::fmt)
   target_include_directories(${lib} SYSTEM INTERFACE ${TAPCLIMB_WEB_DEPS}/include)
 endforeach()
+# stb_vorbis (libstb-dev), included as <stb/...> by a target of its own.
+include_directories(SYSTEM ${TAPCLIMB_WEB_DEPS}/include)

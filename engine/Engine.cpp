@@ -1,6 +1,9 @@
 #include "engine/Engine.h"
 
+#include <algorithm>
 #include <chrono>
+
+#include "engine/platform/Termination.h"
 
 namespace engine {
 
@@ -23,14 +26,21 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
   input_.SetScreenSize(config_.width, config_.height);
   resources_.SetRoot(config_.contentRoot);
   startSeconds_ = SteadySeconds();
-  if (!config_.traceFile.empty() && !trace_.Open(config_.traceFile))
+  if (!config_.traceFile.empty() && !trace_.Open(config_.traceFile)) {
     Log::Error(config_.traceFile + ": cannot open the trace file");
+    OutputFailed(config_.traceFile);
+  }
   if (!config_.dataDir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(config_.dataDir, ec);
     if (ec)
       Log::Error(config_.dataDir.string() + ": cannot create the data directory: " + ec.message());
-    logSink_.Open(config_.dataDir / "tapclimb.log");
+    const std::filesystem::path logDir = config_.logDir.empty() ? config_.dataDir : config_.logDir;
+    if (logDir != config_.dataDir) {
+      std::filesystem::create_directories(logDir, ec);
+      if (ec) Log::Error(logDir.string() + ": cannot create the log's folder: " + ec.message());
+    }
+    logSink_.Open(logDir / "tapclimb.log");
     prefs_.SetWriteObserver([this](const std::string& key, const std::string& value) {
       if (trace_.enabled()) TraceEvent("prefs", {{"key", key}, {"value", value}});
     });
@@ -56,6 +66,14 @@ void Engine::TraceEvent(std::string_view kind, const TraceFields& fields) {
   trace_.Write(kind, fields, frame_, gameTime_);
 }
 
+bool Engine::OpenUrl(std::string_view address) {
+  if (config_.headless && IsOpenableUrl(address)) {
+    Log::Info(std::string(address) + ": not opened in a headless run");
+    return false;
+  }
+  return urlOpener_.Open(address);
+}
+
 void Engine::OnLogLine(bool error, std::string_view text) {
   if (trace_.enabled())
     TraceEvent("log", {{"level", error ? "error" : "info"}, {"text", std::string(text)}});
@@ -70,14 +88,36 @@ double Engine::RealTime() const {
   return SteadySeconds() - startSeconds_;
 }
 
-const Screenshot* Engine::ScreenshotDue() const {
+std::vector<const Screenshot*> Engine::ScreenshotsDue() const {
+  std::vector<const Screenshot*> due;
   for (const auto& s : config_.screenshots)
-    if (s.frame == frame_) return &s;
-  return nullptr;
+    if (s.frame == frame_) due.push_back(&s);
+  return due;
+}
+
+void Engine::OutputFailed(const std::string& file) {
+  if (std::find(failedOutputs_.begin(), failedOutputs_.end(), file) == failedOutputs_.end())
+    failedOutputs_.push_back(file);
+}
+
+void Engine::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  std::vector<std::string> notWritten;
+  for (const std::string& file : failedOutputs_) notWritten.push_back(file);
+  if (trace_.failed() &&
+      std::find(notWritten.begin(), notWritten.end(), config_.traceFile) == notWritten.end())
+    notWritten.push_back(config_.traceFile + " (" + trace_.failure() + ")");
+  for (const Screenshot& s : config_.screenshots)
+    if (!s.file.empty() && s.frame >= frame_)
+      notWritten.push_back(s.file + " (the run ended before frame " + std::to_string(s.frame) +
+                           ")");
+  for (const std::string& file : notWritten) Log::Error("not written: " + file);
+  if (!notWritten.empty() && exitCode_ == 0) exitCode_ = 1;
 }
 
 bool Engine::ShouldRender() const {
-  return !config_.headless || ScreenshotDue() != nullptr;
+  return !config_.headless || !ScreenshotsDue().empty();
 }
 
 void Engine::Quit(int exitCode) {
@@ -105,19 +145,22 @@ std::optional<Vec2> Engine::LocateClick(const std::string& name, std::string& er
 void Engine::ApplyInputEvent(const InputEvent& ev, const std::string& file) {
   switch (ev.kind) {
     case InputEvent::Kind::TapLeft:
+      input_.NotePointerDevice();
       input_.Press(input_.LeftTapPoint());
       break;
     case InputEvent::Kind::TapRight:
+      input_.NotePointerDevice();
       input_.Press(input_.RightTapPoint());
       break;
     case InputEvent::Kind::Press:
+      input_.NotePointerDevice();
       input_.Press({static_cast<float>(ev.x), static_cast<float>(ev.y)});
       break;
     case InputEvent::Kind::Key:
-      input_.KeyDown(ev.key);
-      if (ev.key == Key::Left) input_.Press(input_.LeftTapPoint());
-      if (ev.key == Key::Right) input_.Press(input_.RightTapPoint());
-      if (ev.key == Key::Escape) Quit(0);
+      PressKey(ev.key);
+      break;
+    case InputEvent::Kind::Pad:
+      PressPadButton(ev.button);
       break;
     case InputEvent::Kind::Click: {
       std::string error;
@@ -128,15 +171,43 @@ void Engine::ApplyInputEvent(const InputEvent& ev, const std::string& file) {
         Quit(1);
         break;
       }
+      input_.NotePointerDevice();
       input_.Press(*at);
       break;
     }
   }
 }
 
+void Engine::PressKey(Key key) {
+  input_.KeyDown(key);
+  // Steering: the same presses as on the view's halves. The focus keys act
+  // later, where the UI takes this frame's input.
+  if (key == Key::Left) input_.Press(input_.LeftTapPoint());
+  if (key == Key::Right) input_.Press(input_.RightTapPoint());
+  if (key == Key::Escape) Escape();
+}
+
+void Engine::PressPadButton(PadButton button) {
+  input_.PadButtonDown(button);
+  if (button == PadButton::LeftShoulder || button == PadButton::DpadLeft)
+    input_.Press(input_.LeftTapPoint());
+  if (button == PadButton::RightShoulder || button == PadButton::DpadRight)
+    input_.Press(input_.RightTapPoint());
+}
+
+void Engine::Escape() {
+  if (!escapeHandler_ || escapeHandler_()) Quit(0);
+}
+
 bool Engine::RunFrame() {
-  if (quit_) return false;
-  if (config_.frames && frame_ >= *config_.frames) return false;
+  if (!quit_ && TerminationRequested()) {
+    Log::Info("SIGTERM: the game quits");
+    Quit(kTerminatedExitCode);
+  }
+  if (quit_ || (config_.frames && frame_ >= *config_.frames)) {
+    Finish();
+    return false;
+  }
 
   // Clocks of this frame.
   double dt = config_.fixedDeltaTime;
@@ -185,6 +256,7 @@ bool Engine::RunFrame() {
   gameTime_ += time_.deltaTime;
   unscaledTime_ += dt;
   ++frame_;
+  if (quit_) Finish();
   return !quit_;
 }
 

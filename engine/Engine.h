@@ -16,6 +16,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/Trace.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneManager.h"
@@ -37,11 +38,14 @@ struct EngineConfig {
   std::optional<std::uint64_t> frames;  // stop after this many frames
   std::uint64_t seed = 1;
   std::filesystem::path dataDir;  // empty: no files (tests)
+  std::filesystem::path logDir;   // where tapclimb.log goes; empty: dataDir
   std::filesystem::path contentRoot;
   std::string traceFile;
   int width = 540;
   int height = 960;
   std::vector<Screenshot> screenshots;
+  // With a trace: where each SmoothMotion object is drawn, every frame (ev "drawn").
+  bool traceDrawn = false;
   // Headless: the mix the null device would play, written as a WAV file.
   std::filesystem::path audioOut;
   bool quietLog = false;
@@ -81,6 +85,11 @@ class Engine {
   SceneManager& scenes() { return scenes_; }
   bool headless() const { return config_.headless; }
 
+  // Opens a web or software-centre address in the platform's handler (see
+  // UrlOpener); a headless run only logs it. False, after one log line, when
+  // it is not opened.
+  bool OpenUrl(std::string_view address);
+
   // Writes a trace line for the current frame when tracing.
   void TraceEvent(std::string_view kind, const TraceFields& fields = TraceFields::object());
   void OnLogLine(bool error, std::string_view text);
@@ -117,8 +126,17 @@ class Engine {
   // Shows the frame the last step drew (a runner with a display calls it after
   // each step; a window's present may wait for vsync).
   void PresentFrame();
+  // A key or controller button of the player's or of the input script: its
+  // steering press, and Escape's quit (the UI reads the focus keys).
+  void PressKey(Key key);
+  void PressPadButton(PadButton button);
+  // Escape quits, unless a handler (the game's) says the quit must wait: it
+  // returns true to quit now.
+  void SetEscapeHandler(std::function<bool()> handler) { escapeHandler_ = std::move(handler); }
   void Quit(int exitCode = 0);
-  // Called once, when the engine is first asked to quit (window closed, Escape).
+  // Called once, when the engine is first asked to quit: the one quit path of a
+  // closed window, a confirmed Escape, SIGTERM (see Termination.h) and a page
+  // hidden for good. A run that reaches its last frame does not quit this way.
   void AddQuitListener(std::function<void()> listener) {
     quitListeners_.push_back(std::move(listener));
   }
@@ -128,14 +146,21 @@ class Engine {
   double RealTime() const;
   // Whether this frame is drawn: always in a window, headless only for screenshots.
   bool ShouldRender() const;
-  const Screenshot* ScreenshotDue() const;
+  // The screenshots asked for this frame (any number of them).
+  std::vector<const Screenshot*> ScreenshotsDue() const;
+  // An output asked for (a screenshot, the trace) could not be written: said
+  // again when the run ends, which then exits 1.
+  void OutputFailed(const std::string& file);
   // Time scale forced to 0 while the window has no focus.
   void SetPaused(bool paused) { paused_ = paused; }
   bool paused() const { return paused_; }
 
  private:
   void ApplyScriptEvents();
+  // Once, when the run ends: names every output not written, and makes the exit code say so.
+  void Finish();
   void ApplyInputEvent(const InputEvent& ev, const std::string& file);
+  void Escape();
 
   static Engine* current_;
   EngineConfig config_;
@@ -148,6 +173,7 @@ class Engine {
   Input input_;
   MainThreadQueue tasks_;
   ComponentRegistry registry_;
+  UrlOpener urlOpener_;
   World world_;
   SceneManager scenes_{*this};
   std::vector<std::unique_ptr<System>> systems_;
@@ -162,7 +188,10 @@ class Engine {
   double startSeconds_ = 0;
   double lastFrameStart_ = 0;  // a window's measured frame time starts from here
   bool quit_ = false;
+  bool finished_ = false;
+  std::vector<std::string> failedOutputs_;
   std::vector<std::function<void()>> quitListeners_;
+  std::function<bool()> escapeHandler_;
   int exitCode_ = 0;
   bool paused_ = false;
 };

@@ -4,6 +4,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/RigidBody2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SmoothMotion.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
@@ -29,6 +30,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.Register<SpriteRenderer>();
   registry.Register<TrailRenderer>();
   registry.Register<TextMesh>();
+  registry.Register<SmoothMotion>();
 }
 
 }  // namespace engine

@@ -17,6 +17,13 @@ inline std::string Text(const std::uint8_t* data, std::size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
 }
 
+// Oversized inputs, cheaply: an input that starts with the byte 0xFF and a
+// 32-bit little-endian count stands for the rest repeated that many times, cut
+// at maxBytes (which a target sets just past its reader's limit). Any other
+// input stands for itself. So the fuzzer reaches files far over a limit
+// without writing them byte by byte.
+std::string Expand(const std::uint8_t* data, std::size_t size, std::size_t maxBytes);
+
 // A broken invariant is a finding: abort so the fuzzer keeps the input.
 [[noreturn]] void Fail(const std::string& what);
 

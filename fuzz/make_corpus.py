@@ -62,7 +62,33 @@ def level_text(template, kind_numbers):
 def write(target, name, text):
     folder = CORPUS / target
     folder.mkdir(parents=True, exist_ok=True)
-    (folder / ("seed-" + name)).write_text(text)
+    if isinstance(text, bytes):
+        (folder / ("seed-" + name)).write_bytes(text)
+    else:
+        (folder / ("seed-" + name)).write_text(text)
+
+
+def repeated(piece, count):
+    """The fuzz targets' short form of a file of `piece` repeated `count` times
+    (see Expand in fuzz/FuzzSupport.h)."""
+    return b"\xff" + count.to_bytes(4, "little") + piece
+
+
+def template_tree(level):
+    """A level template as T0 of the templatetree target, with its first few
+    obstacle kinds as T1, T2, ... of the same input (the rest stay real)."""
+    kinds = []
+    for child in level.get("children", []):
+        t = child.get("template", "")
+        if t.startswith("Prefabs/") and t not in kinds and len(kinds) < 3:
+            kinds.append(t)
+    docs = [json.loads(json.dumps(level))]
+    for child in docs[0].get("children", []):
+        if child.get("template") in kinds:
+            child["template"] = "Prefabs/Fuzz/T%d" % (kinds.index(child["template"]) + 1)
+    for t in kinds:
+        docs.append(json.loads((CONTENT / (t + ".json")).read_text()))
+    return "\n---\n".join(json.dumps(d, indent=1) for d in docs)
 
 
 def dictionary_entry(token):
@@ -73,7 +99,9 @@ def dictionary_entry(token):
 def write_dictionaries():
     """libFuzzer dictionaries: the JSON keys and names of the content for the JSON
     readers, the event words for input scripts."""
-    tokens = {"{", "}", "[", "]", ":", ",", "true", "false", "null", "1e39", "-0", "18446744073709551615"}
+    tokens = {"{", "}", "[", "]", ":", ",", "true", "false", "null", "1e39", "-0", "18446744073709551615",
+              "1000000000", "1000000001", "2147483647", "\n---\n"}
+    tokens |= {'"Prefabs/Fuzz/T%d"' % i for i in range(6)}
 
     def walk(node):
         if isinstance(node, dict):
@@ -106,21 +134,33 @@ def main():
 
     for f in sorted(CONTENT.glob("Scenes/*.json")) + sorted(CONTENT.glob("Prefabs/**/*.json")):
         write("scene", "-".join(f.relative_to(CONTENT).parts), f.read_text())
+    for f in sorted(CONTENT.glob("Prefabs/Levels/*.json"))[:6]:
+        write("templatetree", f.stem + ".txt", template_tree(json.loads(f.read_text())))
+    # Past the 16 MB limit of a template, in a few bytes.
+    write("templatetree", "oversized.bin", repeated(b'{"name": "Padded"}     ', 800000))
 
     numbers = {name: i for i, name in enumerate(kinds())}
     for f in sorted(CONTENT.glob("Prefabs/Levels/*.json")):
         write("leveltext", f.stem + ".txt", level_text(json.loads(f.read_text()), numbers))
 
-    records = [(1, 0), (2, 0), (7, 42), (21, 345), (2147483647, 2147483647)]
+    records = [(1, 0), (2, 0), (7, 42), (21, 345), (1000000000, 1000000000), (2147483647, 2147483647)]
     for level, best in records:
-        write("saverecord", f"level{level}-best{best}",
-              json.dumps({"level": level, "bestScore": best}, separators=(",", ":")))
+        for target in ("saverecord", "saveplay"):
+            write(target, f"level{level}-best{best}",
+                  json.dumps({"level": level, "bestScore": best}, separators=(",", ":")))
 
     for level, best in records[:3]:
         save = json.dumps({"level": level, "bestScore": best}, separators=(",", ":"))
         write("prefs", f"level{level}.json", json.dumps({"Save": save}) + "\n")
     write("prefs", "corrupt-kept.json",
           json.dumps({"Save": '{"level":1,"bestScore":0}', "Save.corrupt": "{\"level\":0"}) + "\n")
+    # A realistic long file: a record and a few hundred other entries.
+    many = {"Save": '{"level":12,"bestScore":345}'}
+    many.update({"setting%03d" % i: "value %d" % i for i in range(150)})
+    write("prefs", "many-entries.json", json.dumps(many) + "\n")
+    # Past the 1 MB limit, in a few bytes: brackets, and a valid file's entry repeated.
+    write("prefs", "oversized-brackets.bin", repeated(b"[", 1100000))
+    write("prefs", "oversized-object.bin", repeated(b'{"Save":"{}"}', 90000))
 
     for f in sorted((ROOT / "tests" / "replays").glob("**/*.input")):
         write("inputscript", f.name, f.read_text())

@@ -1,11 +1,14 @@
-// The preference file: any prefs.json is read or kept aside (the store then
-// starts empty), and what was read commits and reads back the same.
+// The preference file: any prefs.json, up to past its 1 MB limit, is read, or
+// kept aside byte for byte (the store then starts empty, or with the good
+// entries of a file whose other entries are of the wrong type), and what was
+// read commits and reads back the same.
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "engine/platform/BoundedRead.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -26,22 +29,39 @@ void Clear(const fs::path& dir) {
   for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
 }
 
+std::string Read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::QuietEngine();
   const fs::path& dir = Dir();
   Clear(dir);
+  const std::string file =
+      fuzzing::Expand(data, size, engine::file_kinds::kPreferences.maxBytes + 4096);
   std::ofstream(dir / "prefs.json", std::ios::binary)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+      .write(file.data(), static_cast<std::streamsize>(file.size()));
   engine::PreferenceStore store;
   store.Open(dir);
+  const bool keptAside = fs::exists(dir / "prefs.json.corrupt");
+  if (keptAside && Read(dir / "prefs.json.corrupt") != file)
+    fuzzing::Fail("a bad file was not kept aside unchanged");
   if (!fs::exists(dir / "prefs.json")) {
-    // Kept aside: byte for byte, and the store is empty.
-    std::ifstream in(dir / "prefs.json.corrupt", std::ios::binary);
-    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (kept != fuzzing::Text(data, size)) fuzzing::Fail("a bad file was not kept aside unchanged");
+    if (!keptAside) fuzzing::Fail("a file vanished without being kept aside");
     if (store.HasKey("Save")) fuzzing::Fail("a bad file left values behind");
+    return 0;
+  }
+  if (keptAside) {
+    // Bad entries beside good ones: the rewritten file holds the good ones.
+    engine::PreferenceStore rewritten;
+    rewritten.Open(dir);
+    if (fs::exists(dir / "prefs.json.corrupt.1")) fuzzing::Fail("the rewritten file is not clean");
+    if (rewritten.GetString("Save") != store.GetString("Save"))
+      fuzzing::Fail("the good entries were not kept");
+    Clear(dir);
     return 0;
   }
   // A readable file: a commit rewrites it and a new store reads the same values.

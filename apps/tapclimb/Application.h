@@ -14,6 +14,10 @@ bool MakeEngineConfig(const Options& options, engine::EngineConfig& config, std:
 void InstallApplication(engine::Engine& engine, const Options& options);
 // The scene the app starts with.
 std::string FirstScene(const Options& options);
+// What the app does between building the engine and its first frame: the
+// input script, the content check and the first scene. False when the app
+// must stop, with the exit code (the message is logged).
+bool StartApplication(engine::Engine& engine, const Options& options, int& exitCode);
 
 // Builds the engine from the options, loads the first scene and runs the loop.
 // Returns the process exit code.

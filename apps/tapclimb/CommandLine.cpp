@@ -111,6 +111,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out) {
       ->type_name("NAME");
   app.add_option("--input", out.input, "Input script, one event per line")->type_name("FILE");
   app.add_option("--trace", out.trace, "Trace file, one JSON object per line")->type_name("FILE");
+  app.add_flag("--trace-drawn", out.traceDrawn,
+               "With --trace: where the ball and the camera are drawn, every frame");
   app.add_option("--audio-out", out.audioOut, "Headless: write the run's mix as a WAV file")
       ->type_name("FILE.wav");
   auto* sizeOpt = app.add_option("--size", size, "Window or offscreen size (default 540x960)")
@@ -189,6 +191,14 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out) {
     return fail("--demo plays in a window; it cannot be combined with --headless");
   if (out.headless && !out.frames)
     return fail("--headless needs --frames N (a headless run must end by itself)");
+  // A screenshot of a frame the run never reaches can never be written.
+  if (out.frames)
+    for (const engine::Screenshot& shot : out.screenshots)
+      if (shot.frame >= *out.frames)
+        return fail("--screenshot: frame " + std::to_string(shot.frame) +
+                    " never comes: --frames " + std::to_string(*out.frames) +
+                    (*out.frames == 0 ? std::string(" runs no frame")
+                                      : " runs frames 0 to " + std::to_string(*out.frames - 1)));
   if (!out.audioOut.empty() && !out.headless)
     return fail("--audio-out needs --headless (in a window the mix goes to the audio device)");
   return result;

@@ -21,6 +21,7 @@ struct Options {
   std::string scene;
   std::string input;
   std::string trace;
+  bool traceDrawn = false;
   std::string audioOut;
   int width = 540;
   int height = 960;

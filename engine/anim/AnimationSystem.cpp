@@ -7,7 +7,8 @@ namespace engine {
 
 void AnimationSystem::OnAnimate(Engine& engine, float deltaTime) {
   frame_.clear();
-  for (Animator* a : engine.world().FindObjectsOfType<Animator>()) frame_.emplace_back(a);
+  engine.world().FindObjectsOfType(found_);
+  for (Animator* a : found_) frame_.emplace_back(a);
   // Animators created during the loop start with the next frame.
   for (const Handle<Animator>& h : frame_) {
     Animator* a = h.get();

@@ -18,6 +18,7 @@ class AnimationSystem final : public System {
  private:
   // Handles, because an event may destroy or deactivate any animator.
   std::vector<Handle<Animator>> frame_;
+  std::vector<Animator*> found_;  // kept, so that a frame allocates nothing
 };
 
 }  // namespace engine

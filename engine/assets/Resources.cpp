@@ -33,10 +33,22 @@ std::optional<std::string> Resources::Normalize(std::string_view path) {
   return out;
 }
 
+void Resources::MapFolder(std::string folder, std::filesystem::path root) {
+  if (auto norm = Normalize(folder)) mapped_.emplace_back(*norm, std::move(root));
+}
+
+const fs::path& Resources::RootFor(std::string_view normalized) const {
+  for (const auto& [folder, root] : mapped_)
+    if (normalized.starts_with(folder) &&
+        (normalized.size() == folder.size() || normalized[folder.size()] == '/'))
+      return root;
+  return root_;
+}
+
 std::optional<fs::path> Resources::FileFor(std::string_view path, std::string_view ext) const {
   auto norm = Normalize(path);
   if (!norm) return std::nullopt;
-  fs::path p = root_ / *norm;
+  fs::path p = RootFor(*norm) / *norm;
   p += std::string(ext);
   return p;
 }
@@ -67,7 +79,7 @@ void Resources::Clear() {
 std::vector<fs::path> Resources::ListFolder(std::string_view folder, std::string_view ext,
                                             std::string& error) const {
   std::vector<fs::path> files;
-  const fs::path dir = root_ / std::string(folder);
+  const fs::path dir = RootFor(folder) / std::string(folder);
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) {
     error = dir.string() + ": missing resource folder \"" + std::string(folder) + "\"";

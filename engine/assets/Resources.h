@@ -25,6 +25,9 @@ class Resources {
  public:
   void SetRoot(std::filesystem::path root) { root_ = std::move(root); }
   const std::filesystem::path& root() const { return root_; }
+  // Resources under folder ("Sounds") come from another root's folder of that
+  // name: a source tree's preview takes the sounds a build generated.
+  void MapFolder(std::string folder, std::filesystem::path root);
 
   // "Sounds\\" -> "Sounds"; nullopt for a path that would leave the root.
   static std::optional<std::string> Normalize(std::string_view path);
@@ -47,8 +50,11 @@ class Resources {
   std::vector<std::filesystem::path> ListFolder(std::string_view folder, std::string_view ext,
                                                 std::string& error) const;
   static void Report(const std::string& message, std::string* error);
+  // The root a normalized path lives under.
+  const std::filesystem::path& RootFor(std::string_view normalized) const;
 
   std::filesystem::path root_;
+  std::vector<std::pair<std::string, std::filesystem::path>> mapped_;
   std::mutex mutex_;
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache_;
 };

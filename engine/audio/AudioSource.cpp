@@ -18,6 +18,7 @@ Mixer::VoiceId AudioSource::Voice(Mixer& m) {
   if (voiceClip_ != clip.get()) {
     m.SetClip(voice_, clip.shared());
     voiceClip_ = clip.get();
+    AudioSystem::PrepareClip(clip.shared());
   }
   return voice_;
 }
@@ -64,6 +65,7 @@ void AudioSource::SetClip(std::shared_ptr<AudioClip> c) {
   if (Mixer* m = FindMixer()) {
     m->SetClip(voice_, clip.shared());
     voiceClip_ = clip.get();
+    AudioSystem::PrepareClip(clip.shared());
   }
 }
 

@@ -32,7 +32,10 @@ struct AudioSystem::Device {
   }
 };
 
-AudioSystem::AudioSystem(Engine& engine, AudioStart start) : headless_(engine.headless()) {
+AudioSystem::AudioSystem(Engine& engine, AudioStart start)
+    : engine_(engine),
+      headless_(engine.headless()),
+      inlineWorkers_(engine.config().Setting("workers") == "inline") {
   if (engine.headless() && !engine.config().audioOut.empty()) {
     std::string error;
     if (!recording_.Open(engine.config().audioOut, error)) {
@@ -40,7 +43,8 @@ AudioSystem::AudioSystem(Engine& engine, AudioStart start) : headless_(engine.he
       engine.Quit(1);
     }
   }
-  if (start == AudioStart::Now) OpenDevice();
+  readsSound_ = !engine.headless() || recording_.open();
+  if (!engine.headless() && start == AudioStart::Now) OpenDevice();
 }
 
 bool AudioSystem::OpenDevice() {
@@ -69,20 +73,75 @@ bool AudioSystem::OpenDevice() {
   }
   SDL_PauseAudioDevice(device->id, 0);
   device_ = std::move(device);
-  carry_ = 0;
   return true;
 }
 
-AudioSystem::~AudioSystem() = default;
+AudioSystem::~AudioSystem() {
+  {
+    std::lock_guard lock(jobsMutex_);
+    stopping_ = true;
+    jobs_.clear();
+  }
+  jobsReady_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+void AudioSystem::WorkerLoop() {
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::unique_lock lock(jobsMutex_);
+      jobsReady_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+      if (stopping_) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    job();
+  }
+}
+
+void AudioSystem::Prepare(const std::shared_ptr<AudioClip>& clip) {
+  if (!readsSound_ || !clip || clip->data() || clip->file().empty() || !clip->MarkRequested())
+    return;
+  MainThreadQueue& queue = engine_.tasks();
+  auto expectation = queue.Expect(queue.deterministic() ? engine_.RealTime() + kPrepareSeconds : 0);
+  auto job = [clip, expectation] {
+    std::string error;
+    std::shared_ptr<const AudioClipData> data = clip->Read(error);
+    MainThreadQueue::Fulfil(expectation, [clip, data, error] {
+      if (data)
+        clip->Install(data);
+      else
+        Log::Error(error + "; the sound stays silent");
+    });
+  };
+  if (inlineWorkers_) {
+    job();
+    return;
+  }
+  {
+    std::lock_guard lock(jobsMutex_);
+    jobs_.push_back(std::move(job));
+  }
+  jobsReady_.notify_one();
+  if (!worker_.joinable()) worker_ = std::thread([this] { WorkerLoop(); });
+}
+
+void AudioSystem::PrepareClip(const std::shared_ptr<AudioClip>& clip) {
+  if (Engine* e = Engine::TryGet())
+    if (AudioSystem* s = e->FindSystem<AudioSystem>()) s->Prepare(clip);
+}
 
 void AudioSystem::OnFrameEnd(Engine& engine) {
   // Fields a frame's steps may have set directly.
   settings_.clear();
-  for (AudioSource* s : engine.world().FindObjectsOfType<AudioSource>()) {
+  engine.world().FindObjectsOfType(sources_);
+  for (AudioSource* s : sources_) {
     if (!s->voice_) continue;
     if (s->voiceClip_ != s->clip.get()) {
       mixer_.SetClip(s->voice_, s->clip.shared());
       s->voiceClip_ = s->clip.get();
+      Prepare(s->clip.shared());
     }
     settings_.push_back({s->voice_, s->loop, s->volume});
   }

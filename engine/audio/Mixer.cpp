@@ -2,7 +2,23 @@
 
 #include <algorithm>
 
+#include "engine/audio/OggVorbis.h"
+
 namespace engine {
+
+namespace {
+// Frames a stream decodes at a time into the mixer's scratch buffer.
+constexpr std::size_t kStreamChunk = 1024;
+}  // namespace
+
+// A streamed clip's decoder, for the clip data it was opened on.
+struct Mixer::Stream {
+  const AudioClipData* data = nullptr;
+  std::unique_ptr<VorbisDecoder> decoder;  // null when the data does not decode
+};
+
+Mixer::Mixer() : scratch_(kStreamChunk * AudioFormat::kChannels) {}
+Mixer::~Mixer() = default;
 
 Mixer::VoiceId Mixer::Add() {
   std::lock_guard lock(mutex_);
@@ -13,13 +29,16 @@ Mixer::VoiceId Mixer::Add() {
 }
 
 void Mixer::Remove(VoiceId id) {
-  std::shared_ptr<const AudioClip> release;  // freed outside the lock
+  // Freed outside the lock.
+  std::shared_ptr<const AudioClip> clip;
+  std::unique_ptr<Stream> stream;
   {
     std::lock_guard lock(mutex_);
     auto it =
         std::find_if(voices_.begin(), voices_.end(), [id](const Voice& v) { return v.id == id; });
     if (it == voices_.end()) return;
-    release = std::move(it->clip);
+    clip = std::move(it->clip);
+    stream = std::move(it->stream);
     voices_.erase(it);
   }
 }
@@ -27,6 +46,12 @@ void Mixer::Remove(VoiceId id) {
 std::size_t Mixer::voiceCount() const {
   std::lock_guard lock(mutex_);
   return voices_.size();
+}
+
+std::size_t Mixer::streamCount() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<std::size_t>(std::count_if(
+      voices_.begin(), voices_.end(), [](const Voice& v) { return v.stream != nullptr; }));
 }
 
 Mixer::Voice* Mixer::Find(VoiceId id) {
@@ -42,11 +67,16 @@ const Mixer::Voice* Mixer::Find(VoiceId id) const {
 }
 
 void Mixer::SetClip(VoiceId id, std::shared_ptr<const AudioClip> clip) {
-  std::lock_guard lock(mutex_);
-  if (Voice* v = Find(id)) {
-    v->clip.swap(clip);
-    v->playing = false;
-    v->pos = 0;
+  // The old clip and its decoder are freed outside the lock.
+  std::unique_ptr<Stream> stream;
+  {
+    std::lock_guard lock(mutex_);
+    if (Voice* v = Find(id)) {
+      v->clip.swap(clip);
+      stream = std::move(v->stream);
+      v->playing = false;
+      v->pos = 0;
+    }
   }
 }
 
@@ -101,10 +131,33 @@ Mixer::VoiceState Mixer::State(VoiceId id) const {
   return {v->playing, static_cast<double>(v->pos) / AudioFormat::kSampleRate};
 }
 
+void Mixer::MixStream(Voice& v, const AudioClipData& data, float* out, std::size_t frames,
+                      float gain) {
+  if (!v.stream || v.stream->data != &data) {
+    // Opened where the sound is first needed; a clip that does not decode was
+    // named when it was read, and stays silent.
+    std::string ignored;
+    v.stream = std::make_unique<Stream>();
+    v.stream->data = &data;
+    v.stream->decoder = VorbisDecoder::Open(data.compressed, ignored);
+  }
+  VorbisDecoder* d = v.stream->decoder.get();
+  if (!d || !d->Seek(v.pos)) return;
+  std::size_t done = 0;
+  while (done < frames) {
+    const std::size_t want = std::min(kStreamChunk, frames - done);
+    const std::size_t got = d->ReadStereo(scratch_.data(), want);
+    float* o = out + 2 * done;
+    for (std::size_t i = 0; i < 2 * got; ++i) o[i] += static_cast<float>(scratch_[i]) * gain;
+    done += got;
+    if (got < want) break;  // the stream ended early: the rest is silence
+  }
+}
+
 void Mixer::MixVoice(Voice& v, float* out, std::size_t frames) {
   const std::size_t n = v.clip->frames();
-  const float* src = v.clip->samples().data();
-  const float vol = v.volume;
+  const AudioClipData* data = v.clip->data();
+  const float gain = v.volume / 32768.0f;
   std::size_t done = 0;
   while (done < frames) {
     if (v.pos >= n) {
@@ -112,10 +165,14 @@ void Mixer::MixVoice(Voice& v, float* out, std::size_t frames) {
       v.pos = 0;
     }
     const std::size_t run = std::min(frames - done, n - v.pos);
-    if (out) {
+    if (out && data && gain > 0) {
       float* o = out + 2 * done;
-      const float* s = src + 2 * v.pos;
-      for (std::size_t i = 0; i < 2 * run; ++i) o[i] += s[i] * vol;
+      if (v.clip->streamed()) {
+        MixStream(v, *data, o, run, gain);
+      } else {
+        const std::int16_t* s = data->samples.data() + 2 * v.pos;
+        for (std::size_t i = 0; i < 2 * run; ++i) o[i] += static_cast<float>(s[i]) * gain;
+      }
     }
     done += run;
     v.pos += run;
@@ -130,14 +187,21 @@ void Mixer::MixVoice(Voice& v, float* out, std::size_t frames) {
   }
 }
 
-void Mixer::Mix(float* out, std::size_t frames) {
+void Mixer::SumLocked(float* out, std::size_t frames) {
   std::fill(out, out + 2 * frames, 0.0f);
-  {
-    std::lock_guard lock(mutex_);
-    for (Voice& v : voices_)
-      if (v.playing && v.clip && v.clip->frames() > 0) MixVoice(v, out, frames);
-  }
-  for (std::size_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  for (Voice& v : voices_)
+    if (v.playing && v.clip && v.clip->frames() > 0) MixVoice(v, out, frames);
+}
+
+void Mixer::Sum(float* out, std::size_t frames) {
+  std::lock_guard lock(mutex_);
+  SumLocked(out, frames);
+}
+
+void Mixer::Mix(float* out, std::size_t frames) {
+  std::lock_guard lock(mutex_);
+  SumLocked(out, frames);
+  limiter_.Process(out, frames);
 }
 
 void Mixer::Advance(std::size_t frames) {

@@ -14,6 +14,31 @@ bool ParseInt(const std::string& s, long long& out) {
   return res.ec == std::errc() && res.ptr == s.data() + s.size();
 }
 
+std::string NameList(std::string_view (*name)(int), int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += (i ? ", " : "") + std::string(name(i));
+  return out;
+}
+
+const std::string kKeyList =
+    NameList([](int i) { return KeyName(static_cast<Key>(i)); }, kKeyCount);
+const std::string kPadList =
+    NameList([](int i) { return PadButtonName(static_cast<PadButton>(i)); }, kPadButtonCount);
+
+// Whether an event presses the pointer in its frame (a tap, a click, steering,
+// or pressing the focused control); at most one such event per frame.
+bool PressesThePointer(const InputEvent& ev) {
+  switch (ev.kind) {
+    case InputEvent::Kind::Key:
+      return ev.key == Key::Left || ev.key == Key::Right || ev.key == Key::Return ||
+             ev.key == Key::Space;
+    case InputEvent::Kind::Pad:
+      return ev.button != PadButton::DpadUp && ev.button != PadButton::DpadDown;
+    default:
+      return true;
+  }
+}
+
 }  // namespace
 
 bool InputScript::Parse(const std::string& text, const std::string& file, InputScript& out,
@@ -67,20 +92,22 @@ bool InputScript::Parse(const std::string& text, const std::string& file, InputS
     } else if (kind == "key") {
       ev.kind = InputEvent::Kind::Key;
       want = 3;
-      if (w.size() != 3) return fail("key needs one key name: Left, Right or Escape");
-      if (w[2] == "Left")
-        ev.key = Key::Left;
-      else if (w[2] == "Right")
-        ev.key = Key::Right;
-      else if (w[2] == "Escape")
-        ev.key = Key::Escape;
-      else
-        return fail("unknown key \"" + w[2] + "\" (Left, Right or Escape)");
+      if (w.size() != 3) return fail("key needs one key name (" + kKeyList + ")");
+      const auto key = ParseKey(w[2]);
+      if (!key) return fail("unknown key \"" + w[2] + "\" (" + kKeyList + ")");
+      ev.key = *key;
+    } else if (kind == "pad") {
+      ev.kind = InputEvent::Kind::Pad;
+      want = 3;
+      if (w.size() != 3) return fail("pad needs one button name (" + kPadList + ")");
+      const auto button = ParsePadButton(w[2]);
+      if (!button) return fail("unknown pad button \"" + w[2] + "\" (" + kPadList + ")");
+      ev.button = *button;
     } else {
       return fail("unknown event \"" + kind + "\"");
     }
     if (w.size() != want) return fail("unexpected text after the event");
-    const bool pointer = ev.kind != InputEvent::Kind::Key || ev.key != Key::Escape;
+    const bool pointer = PressesThePointer(ev);
     if (pointer) {
       if (lastPointerFrame == frame) return fail("a second pointer event in frame " + w[0]);
       lastPointerFrame = frame;

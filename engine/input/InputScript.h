@@ -10,16 +10,21 @@
 namespace engine {
 
 // A scripted input: one event per line in ascending frame order, at most one
-// pointer event per frame:
-//   FRAME tap-left | tap-right | press X Y | click NAME | key Left|Right|Escape
+// event per frame that presses the pointer (all but key Escape, Up, Down, Tab
+// and pad DpadUp, DpadDown):
+//   FRAME tap-left | tap-right | press X Y | click NAME
+//   FRAME key Left|Right|Escape|Up|Down|Tab|Return|Space
+//   FRAME pad A|B|LeftShoulder|RightShoulder|DpadLeft|DpadRight|DpadUp|DpadDown
+// Keys and pad buttons act as the window's keys and game controllers do.
 // Blank lines and # comments are ignored.
 struct InputEvent {
-  enum class Kind { TapLeft, TapRight, Press, Click, Key };
+  enum class Kind { TapLeft, TapRight, Press, Click, Key, Pad };
   std::uint64_t frame = 0;
   Kind kind = Kind::TapLeft;
   int x = 0, y = 0;
   std::string name;  // Click: object name
   Key key = Key::Left;
+  PadButton button = PadButton::A;
   int line = 0;
 };
 

@@ -102,6 +102,11 @@ bool Collider2D::BuildPieces(std::vector<ColliderPiece2D>& out, std::string& err
   return true;
 }
 
+bool Collider2D::CheckFields(std::string& error) const {
+  std::vector<ColliderPiece2D> pieces;
+  return BuildPieces(pieces, error);
+}
+
 void Collider2D::OnAttached() {
   if (auto* sim = physics_detail::FindSimulation()) sim->AddCollider(*this);
 }
@@ -177,6 +182,11 @@ void PolygonCollider2D::SetPoints(std::vector<Vec2> points) {
 }
 
 bool PolygonCollider2D::BuildShape(std::vector<ColliderPiece2D>& out, std::string& error) const {
+  if (points_.size() > kMaxPoints) {
+    error = "points: " + std::to_string(points_.size()) + " points, more than the " +
+            std::to_string(kMaxPoints) + " an outline may have";
+    return false;
+  }
   std::vector<std::vector<Vec2>> pieces;
   if (!DecomposeConvex(points_, ColliderPiece2D::kMaxVertices, pieces, error)) {
     error = "points: " + error;

@@ -59,6 +59,8 @@ class Collider2D : public Component {
   // The convex pieces of this shape; false with a reason when the configured
   // values cannot make a shape.
   bool BuildPieces(std::vector<ColliderPiece2D>& out, std::string& error) const;
+  // A collider that can make no shape is refused with its file.
+  bool CheckFields(std::string& error) const override;
 
  protected:
   // Pieces without the offset; values already checked for being finite.
@@ -133,11 +135,15 @@ class BoxCollider2D final : public Collider2D {
 };
 
 // Any simple outline (convex or not, either winding); concave outlines and
-// outlines with more than eight points are split into convex pieces.
+// outlines with more than eight points are split into convex pieces. At most
+// kMaxPoints points: far more than any obstacle needs (the shipped ones have
+// up to 24), few enough that splitting it stays quick.
 class PolygonCollider2D final : public Collider2D {
   ENGINE_COMPONENT(PolygonCollider2D)
 
  public:
+  static constexpr std::size_t kMaxPoints = 128;
+
   PolygonCollider2D() = default;
   PolygonCollider2D(const PolygonCollider2D& o) : Collider2D(o), points_(o.points_) {}
 

@@ -68,6 +68,11 @@ struct ColliderRecord {
   std::uint64_t builtVersion = 0;   // piecesVersion the fixtures were built from
   std::uint64_t seenVersion = 0;    // the object's worldVersion at the last check
   bool dirty = true;
+  // The nearest rigid body above (NearestRigidBody), as it was when the
+  // simulation's body set and the world's hierarchy had these versions.
+  RigidBody2D* nearest = nullptr;
+  std::uint64_t nearestBodies = 0;
+  std::uint64_t nearestHierarchy = 0;
 };
 
 // Private access of the physics sources to the components' links.
@@ -121,6 +126,9 @@ class Simulation final : public b2ContactListener {
   std::size_t bodyCount() const { return bodies_.size(); }
   double accumulator = 0;
 
+  // A rigid body joined or left (or was retired): nearest bodies change.
+  void BodiesChanged() { ++bodiesVersion_; }
+
   void BeginContact(b2Contact* contact) override;
   void EndContact(b2Contact* contact) override;
 
@@ -136,6 +144,12 @@ class Simulation final : public b2ContactListener {
   };
 
   void Resolve(ColliderRecord& c);
+  // NearestRigidBody(c.object), remembered until a body or a parent changes.
+  RigidBody2D* Nearest(ColliderRecord& c);
+  // Whether some enabled dynamic body sleeps: only those can be woken, so
+  // without one the broad-phase query for overlaps can be left out.
+  bool AnySleeper();
+  void SleepersMayHaveChanged() { sleepersKnown_ = false; }
   bool BuildPieces(ColliderRecord& c);
   void BuildFixtures(ColliderRecord& c, BodyRecord& target);
   // keepTouching: the fixtures come back at once (a rebuild), so pairs touching
@@ -159,6 +173,9 @@ class Simulation final : public b2ContactListener {
   std::vector<std::unique_ptr<ColliderRecord>> colliders_;
   std::uint64_t nextColliderId_ = 1;
   std::uint64_t steps_ = 0;
+  std::uint64_t bodiesVersion_ = 1;
+  bool sleepersKnown_ = false;
+  bool anySleeper_ = false;
   // Touching fixture pairs per pair of colliders with several pieces.
   std::map<PairKey, int> touching_;
   std::vector<Grace> grace_;

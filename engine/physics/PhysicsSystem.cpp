@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsSystem.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Engine.h"
@@ -31,9 +32,9 @@ void PhysicsSystem::Adopt(World& world) {
   for (std::size_t i = 0; i < world.components().size(); ++i) {
     Component* c = world.components()[i];
     if (!c->IsAlive() || !c->gameObject()) continue;
-    if (auto* rb = dynamic_cast<RigidBody2D*>(c)) {
+    if (auto* rb = ComponentAs<RigidBody2D>(c)) {
       sim_->AddBody(*rb);
-    } else if (auto* col = dynamic_cast<Collider2D*>(c)) {
+    } else if (auto* col = ComponentAs<Collider2D>(c)) {
       sim_->AddCollider(*col);
     }
   }
@@ -51,6 +52,10 @@ void PhysicsSystem::SetGravity(Vec2 gravity) {
 
 std::uint64_t PhysicsSystem::stepCount() const {
   return sim_->steps();
+}
+
+double PhysicsSystem::stepFraction() const {
+  return std::clamp(sim_->accumulator / kFixedStep, 0.0, 1.0);
 }
 
 std::size_t PhysicsSystem::bodyCount() const {

@@ -42,6 +42,9 @@ class PhysicsSystem final : public System {
   void SetGravity(Vec2 gravity);
   // Fixed steps run so far.
   std::uint64_t stepCount() const;
+  // How far game time has run past the last step, in steps (0 to 1): what
+  // drawing interpolates by (SmoothMotion).
+  double stepFraction() const;
   // Bodies in the physics world, the implicit static ones of colliders included.
   std::size_t bodyCount() const;
 

@@ -82,7 +82,11 @@ void RigidBody2D::OnDeactivated() {
 }
 
 void RigidBody2D::OnDestroyed() {
-  if (BodyRecord* r = record_.get()) r->sim->RemoveBody(*this);
+  if (BodyRecord* r = record_.get()) {
+    r->sim->RemoveBody(*this);
+  } else if (auto* sim = physics_detail::FindSimulation()) {
+    sim->BodiesChanged();  // colliders below may have counted on this one
+  }
   record_.retired = true;
 }
 
@@ -122,6 +126,13 @@ void RigidBody2D::SetAngularDamping(float damping) {
 void RigidBody2D::SetFixedRotation(bool fixed) {
   fixedRotation_ = fixed;
   if (BodyRecord* r = record_.get()) r->sim->ApplyBodyConfig(*r);
+}
+
+std::optional<Vec2> RigidBody2D::steppedPosition() const {
+  BodyRecord* r = record_.get();
+  if (!r) return std::nullopt;
+  const b2Vec2 p = r->body->GetPosition();
+  return Vec2{p.x, p.y};
 }
 
 Vec2 RigidBody2D::velocity() const {

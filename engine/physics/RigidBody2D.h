@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
@@ -67,6 +68,9 @@ class RigidBody2D final : public Component {
 
   // Whether the physics world currently simulates this body.
   bool hasBody() const { return record_.get() != nullptr; }
+  // Where the body is in the physics world: where the last step left it, or
+  // where code had put its object when that step began. nullopt without a body.
+  std::optional<Vec2> steppedPosition() const;
 
  protected:
   void OnAttached() override;

@@ -123,8 +123,11 @@ BodyRecord* Simulation::AddBody(RigidBody2D& rb) {
     Log::Error(obj->Path() +
                ": RigidBody2D: the object already has a rigid body; this one is ignored");
     link.retired = true;
+    BodiesChanged();
     return nullptr;
   }
+  BodiesChanged();
+  SleepersMayHaveChanged();
   auto rec = std::make_unique<BodyRecord>();
   rec->sim = this;
   rec->rigid = &rb;
@@ -154,6 +157,7 @@ BodyRecord* Simulation::AddBody(RigidBody2D& rb) {
 void Simulation::RemoveBody(RigidBody2D& rb) {
   auto& link = Access::Link(rb);
   link.retired = true;
+  BodiesChanged();
   BodyRecord* rec = link.record;
   if (!rec) return;
   link.record = nullptr;
@@ -166,6 +170,7 @@ void Simulation::BodyActiveChanged(BodyRecord& rec) {
   // Box2D lets bodies resting on a vanished one sleep on in mid-air.
   WakeTouching(rec.body);
   rec.body->SetEnabled(active);
+  SleepersMayHaveChanged();
 }
 
 void Simulation::ApplyBodyConfig(BodyRecord& rec) {
@@ -188,6 +193,7 @@ void Simulation::ApplyBodyConfig(BodyRecord& rec) {
     keepTouching_ = true;
     b->SetType(ToBox2D(type));
     keepTouching_ = false;
+    SleepersMayHaveChanged();
   }
   const float gravity = Access::GravityScale(rb);
   if (std::isfinite(gravity)) {
@@ -243,6 +249,7 @@ BodyRecord* Simulation::CreateStaticBody(ColliderRecord& c) {
   def.enabled = c.object->activeInHierarchy();
   def.userData.pointer = reinterpret_cast<std::uintptr_t>(rec.get());
   rec->body = world_.CreateBody(&def);
+  SleepersMayHaveChanged();
   rec->seenVersion = c.object->transform().worldVersion();
   rec->lastPos = def.position;
   rec->lastAngle = def.angle;
@@ -256,6 +263,7 @@ void Simulation::DestroyBodyRecord(BodyRecord* rec) {
   // Reports the ends of its touching contacts while the colliders still know
   // their fixtures.
   world_.DestroyBody(rec->body);
+  SleepersMayHaveChanged();
   // Colliders that live on find their next body (or become static) before the
   // next step; by then those destroyed along with this body are gone.
   for (ColliderRecord* c : rec->colliders) {
@@ -285,10 +293,23 @@ bool Simulation::BuildPieces(ColliderRecord& c) {
   return c.piecesOk;
 }
 
+RigidBody2D* Simulation::Nearest(ColliderRecord& c) {
+  const World* world = c.object->scene() ? c.object->scene()->world() : nullptr;
+  const std::uint64_t hierarchy = world ? world->hierarchyVersion() : 0;
+  const bool known = c.nearestBodies == bodiesVersion_ && c.nearestHierarchy == hierarchy &&
+                     hierarchy != 0 && (!c.nearest || !Access::Link(*c.nearest).retired);
+  if (!known) {
+    c.nearest = NearestRigidBody(c.object);
+    c.nearestBodies = bodiesVersion_;
+    c.nearestHierarchy = hierarchy;
+  }
+  return c.nearest;
+}
+
 void Simulation::Resolve(ColliderRecord& c) {
   GameObject* obj = c.object;
   BodyRecord* target = nullptr;
-  if (RigidBody2D* rb = NearestRigidBody(obj)) target = AddBody(*rb);
+  if (RigidBody2D* rb = Nearest(c)) target = AddBody(*rb);
   if (target) {
     if (c.staticBody) {
       DestroyFixtures(c, c.built);
@@ -470,9 +491,19 @@ void Simulation::WakeTouching(b2Body* body) {
   for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) e->other->SetAwake(true);
 }
 
+bool Simulation::AnySleeper() {
+  if (!sleepersKnown_) {
+    anySleeper_ = false;
+    for (b2Body* b = world_.GetBodyList(); b && !anySleeper_; b = b->GetNext())
+      anySleeper_ = b->GetType() == b2_dynamicBody && !b->IsAwake() && b->IsEnabled();
+    sleepersKnown_ = true;
+  }
+  return anySleeper_;
+}
+
 void Simulation::WakeAround(b2Body* body) {
   WakeTouching(body);
-  if (!body->IsEnabled()) return;
+  if (!body->IsEnabled() || !AnySleeper()) return;
   WakeQuery query(body);
   for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
     for (int i = 0; i < f->GetShape()->GetChildCount(); ++i)
@@ -483,6 +514,7 @@ void Simulation::Step() {
   Sync();
   world_.Step(static_cast<float>(PhysicsSystem::kFixedStep), PhysicsSystem::kVelocityIterations,
               PhysicsSystem::kPositionIterations);
+  SleepersMayHaveChanged();  // bodies fall asleep in the step
   ++steps_;
   grace_.clear();
   WriteBack();
@@ -582,7 +614,7 @@ void Simulation::Deliver(const Handle<GameObject>& receiver, const Handle<GameOb
   // Handlers may add components or end either object; look again before each call.
   std::vector<Handle<Behaviour>> targets;
   for (const auto& comp : obj->components())
-    if (auto* b = dynamic_cast<Behaviour*>(comp.get()); b && b->IsAlive()) targets.emplace_back(b);
+    if (auto* b = comp->AsBehaviour(); b && b->IsAlive()) targets.emplace_back(b);
   for (const Handle<Behaviour>& h : targets) {
     Behaviour* b = h.get();
     GameObject* o = other.get();

@@ -44,4 +44,11 @@ enum class ReadOutcome {
 ReadOutcome ReadRegularFile(const std::filesystem::path& file, const FileKind& kind,
                             std::string& out, std::string& error);
 
+// Only the first headBytes and the last tailBytes of such a file (each the
+// whole file when it is shorter), and its size: for formats whose header and
+// length sit at its two ends. The same checks as ReadRegularFile.
+ReadOutcome ReadRegularFileEnds(const std::filesystem::path& file, const FileKind& kind,
+                                std::size_t headBytes, std::size_t tailBytes, std::string& head,
+                                std::string& tail, std::uint64_t& size, std::string& error);
+
 }  // namespace engine

@@ -25,16 +25,20 @@ void Log::Error(std::string_view text) {
 }
 
 void LogSink::Open(const std::filesystem::path& file) {
-  std::lock_guard lock(mutex_);
-  file_.open(file, std::ios::app);
+  // Called with mutex_ held (from Write) or before any line: stderr directly.
+  file_.Open(file, [](const std::string& message) { std::cerr << "error: " << message << '\n'; });
 }
 
 void LogSink::Write(bool error, std::string_view text) {
+  if (error) ++errors_;
   std::lock_guard lock(mutex_);
   if (!quiet_ || error) std::cerr << (error ? "error: " : "") << text << '\n';
-  if (file_) {
-    file_ << (error ? "error: " : "") << text << '\n';
-    file_.flush();
+  if (error) {
+    std::string line = "error: ";
+    line += text;
+    file_.AppendLine(line);
+  } else {
+    file_.AppendLine(text);
   }
 }
 

@@ -1,5 +1,8 @@
 #include "engine/platform/Trace.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "engine/text/NumberText.h"
 
 namespace engine {
@@ -27,6 +30,15 @@ void Trace::Write(std::string_view kind, const TraceFields& fields, std::uint64_
   std::lock_guard lock(mutex_);
   out_ << line << '\n';
   out_.flush();
+  if (!out_ && !failed_) {
+    failed_ = true;
+    failure_ = std::string("a line could not be written: ") + std::strerror(errno);
+  }
+}
+
+std::string Trace::failure() const {
+  std::lock_guard lock(mutex_);
+  return failure_;
 }
 
 nlohmann::ordered_json Trace::Number(float v) {

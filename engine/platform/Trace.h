@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <mutex>
@@ -17,6 +18,9 @@ class Trace {
  public:
   bool Open(const std::string& path);
   bool enabled() const { return enabled_; }
+  // Whether a line could not be written (a full disk), and the first reason.
+  bool failed() const { return failed_; }
+  std::string failure() const;
   // fields: a JSON object whose members follow "frame", "t" and "ev".
   void Write(std::string_view kind, const TraceFields& fields, std::uint64_t frame, double t);
   // The line Write writes, without its newline.
@@ -27,9 +31,11 @@ class Trace {
   static nlohmann::ordered_json Number(float v);
 
  private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::ofstream out_;
   bool enabled_ = false;
+  std::atomic<bool> failed_{false};
+  std::string failure_;
 };
 
 }  // namespace engine

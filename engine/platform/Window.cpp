@@ -1,6 +1,13 @@
 #include "engine/platform/Window.h"
 
+#ifndef __EMSCRIPTEN__
+#include <SDL_image.h>  // the web build has no SDL2_image (nor a window icon)
+#endif
+
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,21 +34,99 @@ bool HasDisplayServer() {
 }
 
 namespace {
+// The content's image for the window's title bar and the task switcher.
+constexpr const char* kWindowIconFile = "Icon.png";
 
-// Events that press the pointer: the game reads at most one press a frame.
+void SetWindowIcon(SDL_Window* window, const std::filesystem::path& file) {
+#ifdef __EMSCRIPTEN__
+  (void)window;  // a page's icons are in its manifest
+  (void)file;
+#else
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return;  // content without an icon: the system's
+  sdl::SurfacePtr icon(IMG_Load(file.c_str()));
+  if (!icon) {
+    Log::Error(file.string() + ": cannot be read as the window icon: " + IMG_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window, icon.get());
+#endif
+}
+
+// F11 and Alt+Enter switch between the window and desktop fullscreen.
+bool TogglesFullscreen(const SDL_Keysym& k) {
+  return k.sym == SDLK_F11 ||
+         ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT));
+}
+
+// The keys the engine reads: the arrows steer and move the focus, Tab and
+// Shift+Tab move it too, Return (either) and Space press the focused control.
+std::optional<Key> KeyOf(const SDL_Keysym& k) {
+  switch (k.sym) {
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_TAB:
+      return (k.mod & KMOD_SHIFT) ? Key::Up : Key::Tab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return Key::Return;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+      return Key::Escape;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<PadButton> PadButtonOf(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B:
+      return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return PadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return PadButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return PadButton::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return PadButton::DpadRight;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return PadButton::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return PadButton::DpadDown;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Events that may press the pointer: the game reads at most one press a frame.
 bool IsPress(const SDL_Event& e) {
   switch (e.type) {
     case SDL_FINGERDOWN:
+    case SDL_CONTROLLERBUTTONDOWN:
       return true;
     case SDL_MOUSEBUTTONDOWN:
       return e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT;
     case SDL_KEYDOWN:
-      return !e.key.repeat && (e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT);
+      return !e.key.repeat && KeyOf(e.key.keysym).has_value();
     default:
       return false;
   }
 }
 
+struct ControllerCloser {
+  void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
+};
 }  // namespace
 
 struct WindowSystem::Impl {
@@ -52,6 +137,22 @@ struct WindowSystem::Impl {
   // Events held back for a later frame: from a second press in a frame on,
   // so that each press gets a frame of its own and none is lost.
   std::vector<SDL_Event> held;
+  int windowedWidth = 0, windowedHeight = 0;  // the window's size before fullscreen
+  // Game controllers, by joystick instance id; opened as they are plugged in
+  // (SDL reports those present at start as plugged in too).
+  std::unique_ptr<sdl::Subsystem> controllerSystem;
+  std::map<SDL_JoystickID, std::unique_ptr<SDL_GameController, ControllerCloser>> controllers;
+
+  void OpenController(int deviceIndex) {
+    std::unique_ptr<SDL_GameController, ControllerCloser> c(SDL_GameControllerOpen(deviceIndex));
+    if (!c) {
+      Log::Error(std::string("cannot open game controller ") + std::to_string(deviceIndex) + ": " +
+                 SDL_GetError());
+      return;
+    }
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c.get()));
+    controllers[id] = std::move(c);
+  }
 
   void UpdateView(Engine& engine) {
     int w = 0, h = 0;
@@ -67,6 +168,20 @@ struct WindowSystem::Impl {
 
   void Move(Engine& engine, float x, float y) {
     if (auto p = TargetToView(view, x, y)) engine.input().Move(*p);
+  }
+
+  // Desktop fullscreen: the view letterboxed in the whole screen, at the
+  // screen's own mode (no mode switch).
+  void ToggleFullscreen() {
+    SDL_Window* w = native->window.get();
+    const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full) SDL_GetWindowSize(w, &windowedWidth, &windowedHeight);
+    if (SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      Log::Error(std::string("cannot switch fullscreen: ") + SDL_GetError());
+      return;
+    }
+    // Not every video driver gives the window its size back by itself.
+    if (full && windowedWidth > 0) SDL_SetWindowSize(w, windowedWidth, windowedHeight);
   }
 
   void SetFocus(Engine& engine, bool has) {
@@ -133,9 +248,11 @@ struct WindowSystem::Impl {
       case SDL_MOUSEBUTTONDOWN:
         input.NotePlayer();
         // Touches also arrive as synthetic mouse events; the finger events count.
-        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+          input.NotePointerDevice();
           Press(engine, static_cast<float>(e.button.x) + 0.5f,
                 static_cast<float>(e.button.y) + 0.5f);
+        }
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -154,6 +271,7 @@ struct WindowSystem::Impl {
         const float y = e.tfinger.y * static_cast<float>(h);
         if (e.type == SDL_FINGERDOWN) {
           input.NotePlayer();
+          input.NotePointerDevice();
           Press(engine, x, y);
         } else {
           Move(engine, x, y);
@@ -166,25 +284,28 @@ struct WindowSystem::Impl {
       case SDL_KEYDOWN:
         if (e.key.repeat) break;
         input.NotePlayer();
-        switch (e.key.keysym.sym) {
-          case SDLK_LEFT:
-            input.KeyDown(Key::Left);
-            input.Press(input.LeftTapPoint());
-            break;
-          case SDLK_RIGHT:
-            input.KeyDown(Key::Right);
-            input.Press(input.RightTapPoint());
-            break;
-          case SDLK_ESCAPE:
-          case SDLK_AC_BACK:
+        if (TogglesFullscreen(e.key.keysym)) {
+          ToggleFullscreen();
+        } else if (auto key = KeyOf(e.key.keysym)) {
+#ifdef __EMSCRIPTEN__
+          // A browser tab is closed by the browser, not the game.
+          if (*key == Key::Escape) {
             input.KeyDown(Key::Escape);
-#ifndef __EMSCRIPTEN__
-            engine.Quit(0);  // a browser tab is closed by the browser, not the game
+            break;
+          }
 #endif
-            break;
-          default:
-            break;
+          engine.PressKey(*key);
         }
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        OpenController(e.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        controllers.erase(e.cdevice.which);
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        input.NotePlayer();
+        if (auto button = PadButtonOf(e.cbutton.button)) engine.PressPadButton(*button);
         break;
       default:
         break;
@@ -204,6 +325,8 @@ WindowSystem::WindowSystem(Engine& engine) : impl_(std::make_unique<Impl>()) {
     fail(std::string("the video system did not start (") + SDL_GetError() + ")");
     return;
   }
+  // Without controller support the game still plays by mouse, touch and keys.
+  impl_->controllerSystem = std::make_unique<sdl::Subsystem>(SDL_INIT_GAMECONTROLLER);
   const EngineConfig& config = engine.config();
 #ifdef __EMSCRIPTEN__
   // The page sizes the canvas to the viewport; SDL follows it, and draws at the
@@ -223,6 +346,7 @@ WindowSystem::WindowSystem(Engine& engine) : impl_(std::make_unique<Impl>()) {
   SDL_SetWindowMinimumSize(impl_->native->window.get(), kViewAspectWidth * 10,
                            kViewAspectHeight * 10);
 #endif
+  SetWindowIcon(impl_->native->window.get(), config.contentRoot / kWindowIconFile);
   impl_->UpdateView(engine);
 }
 
@@ -233,6 +357,11 @@ bool WindowSystem::ok() const {
 }
 bool WindowSystem::focused() const {
   return impl_->focused;
+}
+bool WindowSystem::fullscreen() const {
+  return impl_->native && impl_->native->window &&
+         (SDL_GetWindowFlags(impl_->native->window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+             SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 ViewRect WindowSystem::viewRect() const {
   return impl_->view;

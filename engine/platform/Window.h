@@ -10,10 +10,11 @@ namespace engine {
 struct NativeWindow;
 
 // The desktop (or phone) window and its events: pointer presses from the mouse
-// and touch, the Left/Right keys as presses on the view's halves, Escape and
-// closing to quit, focus loss or a hidden window to pause. One press a frame:
-// a second press in a frame (another finger) and the events after it wait for
-// the next frame. Added first, and only with a window.
+// and touch, keys and game controller buttons (Engine::PressKey and
+// PressPadButton), F11 and Alt+Enter for fullscreen, closing to quit, focus
+// loss or a hidden window to pause. One press a frame: a second press in a
+// frame (another finger) and the events after it wait for the next frame.
+// Added first, and only with a window.
 // Whether a window could appear at all: an X or Wayland server is named in the
 // environment, or a video driver is chosen explicitly (SDL_VIDEODRIVER).
 bool HasDisplayServer();
@@ -28,6 +29,8 @@ class WindowSystem final : public System {
 
   bool ok() const;
   bool focused() const;
+  // Desktop fullscreen (F11 and Alt+Enter switch it).
+  bool fullscreen() const;
   // The view rectangle in window coordinates.
   ViewRect viewRect() const;
   // For the renderer; null when no window could be opened.

@@ -41,9 +41,8 @@ Vec3 Camera::WorldToScreen(Vec3 world) const {
 Camera* Camera::Main() {
   Engine* engine = Engine::TryGet();
   if (!engine) return nullptr;
-  for (Camera* c : engine->world().FindObjectsOfType<Camera>())
-    if (c->gameObject() && c->gameObject()->CompareTag("MainCamera")) return c;
-  return nullptr;
+  return engine->world().FindObjectOfType<Camera>(
+      [](const Camera& c) { return c.gameObject() && c.gameObject()->CompareTag("MainCamera"); });
 }
 
 }  // namespace engine

@@ -2,22 +2,14 @@
 
 #include <SDL_ttf.h>
 #ifndef __EMSCRIPTEN__
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <fontconfig/fontconfig.h>  // a browser has no fonts to look up
 #endif
 
-#include <array>
 #include <cmath>
 #include <filesystem>
-#include <vector>
+#include <memory>
 
 #include "engine/platform/Log.h"
-
-#ifndef __EMSCRIPTEN__
-extern char** environ;
-#endif
 
 namespace engine {
 
@@ -27,53 +19,39 @@ constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
 constexpr const char* kBoldFile = "DejaVuSans-Bold.ttf";
 constexpr const char* kRegularFile = "DejaVuSans.ttf";
 
-// Marks "Open was attempted" inside open_, so a failed lookup (which may run
-// fc-match) is not repeated on every measure.
+// Marks "Open was attempted" inside open_, so a failed lookup (which may ask
+// fontconfig) is not repeated on every measure.
 constexpr std::pair<int, bool> kTriedKey{0, false};
 
-#ifdef __EMSCRIPTEN__
-// A browser has no fonts to look up: the content brings its own.
-std::string FcMatch(const std::string&) {
-  return {};
-}
-#else
-// Runs fc-match directly (no shell, so the pattern needs no quoting) and
-// returns the file it names, or "" if it fails.
-std::string FcMatch(const std::string& pattern) {
-  std::array<int, 2> pipeFds{};
-  if (pipe(pipeFds.data()) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-  std::string program = "fc-match", format = "-f", file = "%{file}", pat = pattern;
-  std::vector<char*> argv{program.data(), format.data(), file.data(), pat.data(), nullptr};
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "fc-match", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-
-  std::string out;
-  if (rc == 0) {
-    std::array<char, 512> buffer{};
-    for (;;) {
-      const ssize_t n = read(pipeFds[0], buffer.data(), buffer.size());
-      if (n <= 0) break;
-      out.append(buffer.data(), static_cast<std::size_t>(n));
-    }
-  }
-  close(pipeFds[0]);
-  if (rc != 0) return {};
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
+#ifndef __EMSCRIPTEN__
+struct PatternDeleter {
+  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 #endif
+
+}  // namespace
+
+std::string MatchFontFile(const std::string& pattern) {
+#ifdef __EMSCRIPTEN__
+  (void)pattern;
+  return {};  // the web content brings its fonts (Fonts::SetBundledFolder)
+#else
+  if (!FcInit()) return {};
+  PatternPtr wanted(FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str())));
+  if (!wanted) return {};
+  FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
+  FcDefaultSubstitute(wanted.get());
+  FcResult result = FcResultNoMatch;
+  PatternPtr match(FcFontMatch(nullptr, wanted.get(), &result));
+  FcChar8* file = nullptr;
+  if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file)
+    return {};
+  return reinterpret_cast<const char*>(file);
+#endif
+}
+
+namespace {
 
 // The bundled file, else the installed one, else whatever fontconfig offers;
 // records every path tried.
@@ -88,10 +66,10 @@ std::string FindFont(const std::filesystem::path& bundled, const char* fileName,
   const std::string direct = std::string(kFontDir) + fileName;
   if (std::filesystem::is_regular_file(direct, ec)) return direct;
   tried += (tried.empty() ? "" : ", ") + direct;
-  const std::string matched = FcMatch(pattern);
+  const std::string matched = MatchFontFile(pattern);
   if (!matched.empty() && std::filesystem::is_regular_file(matched, ec)) return matched;
-  tried += std::string(", fc-match \"") + pattern + "\"" +
-           (matched.empty() ? " (no result)" : " -> " + matched + " (not a file)");
+  tried += std::string(", fontconfig \"") + pattern + "\"" +
+           (matched.empty() ? " (no match)" : " -> " + matched + " (not a file)");
   return {};
 }
 

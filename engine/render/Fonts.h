@@ -14,10 +14,14 @@ struct TextMetrics {
   float ascent = 0;
 };
 
+// The font file the fontconfig library matches for a pattern such as
+// "DejaVu Sans:bold", or "" when it matches none.
+std::string MatchFontFile(const std::string& pattern);
+
 // DejaVu Sans (bold and regular) through SDL2_ttf, opened per pixel size on
 // demand. Found in the content's Fonts folder (the web build's content brings
-// them: a browser has no fonts to look up), else by path, falling back to
-// fontconfig.
+// them: a browser has no fonts to look up), else by path, falling back to the
+// fontconfig library.
 class Fonts {
  public:
   Fonts();

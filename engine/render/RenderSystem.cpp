@@ -10,11 +10,13 @@
 #include <unordered_map>
 
 #include "engine/Engine.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlHandles.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ContactSheet.h"
+#include "engine/render/SmoothMotion.h"
 #include "engine/render/SoftwareRaster.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
@@ -145,6 +147,20 @@ struct RenderSystem::Impl {
     int kind;  // 0 sprite, 1 trail, 2 text
   };
   std::vector<WorldItem> worldItems;
+  std::vector<SpriteRenderer*> sprites;
+  std::vector<TrailRenderer*> trails;
+  std::vector<TextMesh*> textMeshes;
+  std::vector<SmoothMotion*> smoothMotions;
+  // This frame's smoothly drawn objects that are drawn away from their
+  // transforms, and by how much; everything below one moves with it.
+  struct Smoothed {
+    const GameObject* object;
+    Vec3 offset;
+  };
+  std::vector<Smoothed> smoothed;
+
+  void PlaceSmoothed();
+  Vec3 OffsetOf(const GameObject* obj) const;
 
   bool EnsureTarget();
   void AddWorld();
@@ -155,6 +171,34 @@ struct RenderSystem::Impl {
   void WriteScreenshot(const std::string& file);
   Image Read() const;
 };
+
+void RenderSystem::Impl::PlaceSmoothed() {
+  smoothed.clear();
+  const PhysicsSystem* physics = engine.FindSystem<PhysicsSystem>();
+  const std::uint64_t steps = physics ? physics->stepCount() : 0;
+  const double fraction = physics ? physics->stepFraction() : 0;
+  const bool trace = engine.config().traceDrawn && engine.trace().enabled();
+  engine.world().FindObjectsOfType(smoothMotions);
+  for (SmoothMotion* m : smoothMotions) {
+    m->Observe(steps);
+    const Vec3 at = m->Drawn(fraction);
+    const Vec3 offset = at - m->transform().position();
+    if (offset.x != 0 || offset.y != 0 || offset.z != 0)
+      smoothed.push_back({m->gameObject(), offset});
+    if (trace)
+      engine.TraceEvent("drawn", {{"object", m->gameObject()->name()},
+                                  {"x", Trace::Number(at.x)},
+                                  {"y", Trace::Number(at.y)}});
+  }
+}
+
+Vec3 RenderSystem::Impl::OffsetOf(const GameObject* obj) const {
+  if (smoothed.empty()) return {};
+  for (const GameObject* o = obj; o; o = o->parent())
+    for (const Smoothed& s : smoothed)
+      if (s.object == o) return s.offset;
+  return {};
+}
 
 bool RenderSystem::Impl::EnsureTarget() {
   if (renderer) return true;
@@ -197,8 +241,9 @@ void RenderSystem::Impl::AddSprite(const SpriteRenderer& s, const WorldToView& t
   s.Triangles(points, indices);
   if (indices->empty()) return;
   const Affine& m = s.transform().worldMatrix();
+  const Vec3 off = OffsetOf(s.gameObject());
   verts.clear();
-  for (Vec2 p : *points) verts.push_back({toView(m.Apply({p.x, p.y, 0})), c});
+  for (Vec2 p : *points) verts.push_back({toView(m.Apply({p.x, p.y, 0}) + off), c});
   list.AddTriangles(kWorldLayer, s.sortingOrder, verts, *indices);
 }
 
@@ -215,15 +260,25 @@ void RenderSystem::Impl::AddTrail(const TrailRenderer& t, const WorldToView& toV
       const Vec2 d = p - trailPoints.back();
       if (d.Dot(d) < 1e-6f) return;  // same pixel as the last: no direction
     }
-    const float age = std::clamp(static_cast<float>((t.headTime() - at) / life), 0.0f, 1.0f);
     trailPoints.push_back(p);
-    trailColors.push_back(Color::Lerp(t.startColor, t.endColor, age));
-    trailWidths.push_back(t.width * (1.0f - age) * toView.ppu * 0.5f);
+    // The point's age for now; colour and width follow once the strip is known.
+    trailWidths.push_back(std::clamp(static_cast<float>((t.headTime() - at) / life), 0.0f, 1.0f));
   };
   add(t.head(), t.headTime());
   for (auto it = pts.rbegin(); it != pts.rend(); ++it) add(it->position, it->time);
   const std::size_t n = trailPoints.size();
   if (n < 2) return;
+  // Along its length: how far down the strip from the head each point lies.
+  float total = 0;
+  if (t.fadeAlongLength)
+    for (std::size_t i = 1; i < n; ++i) total += (trailPoints[i] - trailPoints[i - 1]).Length();
+  float along = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0 && total > 0) along += (trailPoints[i] - trailPoints[i - 1]).Length();
+    const float age = total > 0 ? std::max(trailWidths[i], along / total) : trailWidths[i];
+    trailColors.push_back(Color::Lerp(t.startColor, t.endColor, age));
+    trailWidths[i] = t.width * (1.0f - age) * toView.ppu * 0.5f;
+  }
   verts.clear();
   idx.clear();
   for (std::size_t i = 0; i < n; ++i) {
@@ -251,7 +306,7 @@ void RenderSystem::Impl::AddText(const TextMesh& t, const WorldToView& toView) {
   const float scale = std::fabs(t.transform().lossyScale().y);
   const int px = static_cast<int>(std::lround(t.fontSize * scale * toView.ppu));
   if (px < 1) return;
-  const Vec2 anchor = toView(t.transform().position());
+  const Vec2 anchor = toView(t.transform().position() + OffsetOf(t.gameObject()));
   std::vector<std::string> lines;
   for (std::size_t start = 0;;) {
     const std::size_t nl = t.text.find('\n', start);
@@ -281,7 +336,7 @@ void RenderSystem::Impl::AddWorld() {
   if (!camera) return;
   const Input& in = engine.input();
   WorldToView toView;
-  toView.eye = camera->transform().position().xy();
+  toView.eye = (camera->transform().position() + OffsetOf(camera->gameObject())).xy();
   toView.ppu = camera->PixelsPerUnit();
   toView.centre = {static_cast<float>(in.screenWidth()) * 0.5f,
                    static_cast<float>(in.screenHeight()) * 0.5f};
@@ -289,11 +344,12 @@ void RenderSystem::Impl::AddWorld() {
   // One pass in creation order across the three kinds; the draw list's stable
   // sort then puts sorting order first.
   worldItems.clear();
-  for (auto* s : world.FindObjectsOfType<SpriteRenderer>())
-    worldItems.push_back({s->sequence(), s, 0});
-  for (auto* t : world.FindObjectsOfType<TrailRenderer>())
-    worldItems.push_back({t->sequence(), t, 1});
-  for (auto* t : world.FindObjectsOfType<TextMesh>()) worldItems.push_back({t->sequence(), t, 2});
+  world.FindObjectsOfType(sprites);
+  for (auto* s : sprites) worldItems.push_back({s->sequence(), s, 0});
+  world.FindObjectsOfType(trails);
+  for (auto* t : trails) worldItems.push_back({t->sequence(), t, 1});
+  world.FindObjectsOfType(textMeshes);
+  for (auto* t : textMeshes) worldItems.push_back({t->sequence(), t, 2});
   std::sort(worldItems.begin(), worldItems.end(),
             [](const WorldItem& a, const WorldItem& b) { return a.seq < b.seq; });
   for (const WorldItem& item : worldItems) {
@@ -447,7 +503,10 @@ void RenderSystem::Impl::WriteScreenshot(const std::string& file) {
   const std::filesystem::path parent = std::filesystem::path(file).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
   std::string error;
-  if (!WritePng(Read(), file, error)) Log::Error(file + ": cannot write the screenshot: " + error);
+  if (!WritePng(Read(), file, error)) {
+    Log::Error(file + ": cannot write the screenshot: " + error);
+    engine.OutputFailed(file);
+  }
 }
 
 RenderSystem::RenderSystem(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
@@ -483,9 +542,17 @@ Image RenderSystem::ReadPixels() const {
 }
 
 void RenderSystem::OnAnimate(Engine& engine, float deltaTime) {
+  impl_->PlaceSmoothed();
   const double now = engine.time().time + static_cast<double>(deltaTime);
-  for (TrailRenderer* t : engine.world().FindObjectsOfType<TrailRenderer>())
-    t->Record(t->transform().position(), now);
+  engine.world().FindObjectsOfType(impl_->trails);
+  // A trail records where its object is drawn, so that it meets it.
+  for (TrailRenderer* t : impl_->trails)
+    t->Record(t->transform().position() + impl_->OffsetOf(t->gameObject()), now);
+}
+
+void RenderSystem::OnFrameEnd(Engine&) {
+  // Objects may go at the end of the frame; the next frame places them again.
+  impl_->smoothed.clear();
 }
 
 DrawList RenderSystem::CaptureFrame() {
@@ -507,8 +574,8 @@ void RenderSystem::RenderFrame(Engine& engine) {
   impl_->AddWorld();
   const Camera* camera = Camera::Main();
   impl_->Draw(camera ? camera->backgroundColor : Color::Black());
-  if (const Screenshot* shot = engine.ScreenshotDue(); shot && !shot->file.empty())
-    impl_->WriteScreenshot(shot->file);
+  for (const Screenshot* shot : engine.ScreenshotsDue())
+    if (!shot->file.empty()) impl_->WriteScreenshot(shot->file);
   impl_->drawnSincePresent = impl_->window != nullptr;
   impl_->list.Clear();
 }

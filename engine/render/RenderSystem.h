@@ -31,8 +31,11 @@ class RenderSystem final : public System {
   Fonts& fonts();
 
   // Trails record their objects' positions every frame, headless too, so a
-  // screenshot shows the path that led to it.
+  // screenshot shows the path that led to it. Objects with SmoothMotion are
+  // placed for drawing first (their trails follow where they are drawn), and
+  // with EngineConfig::traceDrawn each one's drawn position is traced.
   void OnAnimate(Engine& engine, float deltaTime) override;
+  void OnFrameEnd(Engine& engine) override;
   void OnRender(Engine& engine) override;
   // Shows the drawn frame in the window (with vsync where the display has it).
   void OnPresent(Engine& engine) override;

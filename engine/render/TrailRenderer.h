@@ -11,7 +11,9 @@ namespace engine {
 
 // A fading ribbon behind a moving object: the object's world positions of the
 // last `time` seconds of game time, drawn as a strip that narrows from `width`
-// to nothing and fades from startColor to endColor.
+// to nothing and fades from startColor to endColor as its points age. With
+// fadeAlongLength it also narrows and fades along its length, head to tail
+// (whichever is further on), so a long-lived trail still tapers like a streak.
 class TrailRenderer final : public Component {
   ENGINE_COMPONENT(TrailRenderer)
 
@@ -24,6 +26,7 @@ class TrailRenderer final : public Component {
         startColor(o.startColor),
         endColor(o.endColor),
         emitting(o.emitting),
+        fadeAlongLength(o.fadeAlongLength),
         minVertexDistance(o.minVertexDistance),
         sortingOrder(o.sortingOrder),
         time_(o.time_) {}
@@ -32,6 +35,7 @@ class TrailRenderer final : public Component {
   Color startColor = Color::White();
   Color endColor{1, 1, 1, 0};
   bool emitting = true;
+  bool fadeAlongLength = false;
   float minVertexDistance = 0.05f;
   std::int32_t sortingOrder = 0;
 
@@ -41,6 +45,7 @@ class TrailRenderer final : public Component {
     ENGINE_FIELD(v, startColor);
     ENGINE_FIELD(v, endColor);
     ENGINE_FIELD(v, emitting);
+    ENGINE_FIELD(v, fadeAlongLength);
     ENGINE_FIELD(v, minVertexDistance);
     ENGINE_FIELD(v, sortingOrder);
   }

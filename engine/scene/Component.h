@@ -4,6 +4,8 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/scene/FieldVisitor.h"
 #include "engine/scene/Object.h"
@@ -15,6 +17,7 @@ class GameObject;
 class Transform;
 class World;
 class Routine;
+class Behaviour;
 struct Contact2D;
 
 // A part of a scene object. Engine components override the hooks; game code
@@ -31,10 +34,16 @@ class Component : public Object {
   Transform& transform() const;
   // Creation order across the world: the order of "all components of a type".
   std::uint64_t sequence() const { return sequence_; }
+  // This component as a behaviour, or null (a flag, not a cast).
+  Behaviour* AsBehaviour();
 
   virtual std::string_view TypeName() const = 0;
   virtual std::unique_ptr<Component> Clone() const = 0;
   virtual void VisitFields(FieldVisitor&) {}
+  // After its fields are read from a scene or template file: false with what is
+  // wrong when they make a component that can never work (a collider without a
+  // shape), so the file is refused when it loads rather than failing in play.
+  virtual bool CheckFields(std::string& /*error*/) const { return true; }
   // Operations that buttons and animation events may call by name.
   virtual void ListOperations(OperationList&) {}
   // A property an animation track drives ("color": r,g,b,a; "fillAmount": one
@@ -54,6 +63,8 @@ class Component : public Object {
   virtual void OnDestroyed() {}
 
  private:
+  friend class Behaviour;
+  bool behaviour_ = false;
   GameObject* owner_ = nullptr;
   std::uint64_t sequence_ = 0;
 };
@@ -62,8 +73,8 @@ class Component : public Object {
 // contact begin; and timed routines.
 class Behaviour : public Component {
  public:
-  Behaviour() = default;
-  Behaviour(const Behaviour& o) : Component(o), enabled(o.enabled) {}
+  Behaviour() { behaviour_ = true; }
+  Behaviour(const Behaviour& o) : Component(o), enabled(o.enabled) { behaviour_ = true; }
 
   bool enabled = true;
   bool isActiveAndEnabled() const;
@@ -86,6 +97,24 @@ class Behaviour : public Component {
   bool created_ = false;
   bool started_ = false;
 };
+
+inline Behaviour* Component::AsBehaviour() {
+  return behaviour_ ? static_cast<Behaviour*>(this) : nullptr;
+}
+
+// The component as a T, or null: what dynamic_cast gives, without its walk of
+// the class hierarchy where a cheaper test is exact (a final type is matched by
+// its type alone; behaviours carry a flag).
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (std::is_same_v<T, Behaviour>) {
+    return c->AsBehaviour();
+  } else if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>) {
+    return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
 
 }  // namespace engine
 

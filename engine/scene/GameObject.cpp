@@ -43,6 +43,7 @@ void GameObject::DetachFromParent() {
   auto& list = parent_ ? parent_->children_ : scene_->roots_;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
   parent_ = nullptr;
+  transform_.ForgetChainValues();
 }
 
 void GameObject::SetParent(GameObject* parent, bool keepWorld) {
@@ -54,6 +55,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
   // Objects move between scenes only with their parent; keep them in the parent's.
   parent_ = parent;
   (parent ? parent->children_ : scene_->roots_).push_back(this);
+  if (World* w = scene_->world()) w->OnParentChanged();
   if (keepWorld) {
     const Vec3 ps = parent ? parent->transform_.lossyScale() : Vec3{1, 1, 1};
     auto safeDiv = [](float a, float b) { return b == 0 ? a : a / b; };
@@ -100,7 +102,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     w->OnComponentAdded(c);
     c->OnAttached();
     if (activeInHierarchy()) c->OnActivated();
-    if (auto* b = dynamic_cast<Behaviour*>(c)) w->RequestCreate(b);
+    if (auto* b = c->AsBehaviour()) w->RequestCreate(b);
   }
   return c;
 }

@@ -52,7 +52,7 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsAlive()) return t;
+      if (auto* t = ComponentAs<T>(c.get()); t && c->IsAlive()) return t;
     return nullptr;
   }
   // This object or, depth first, its descendants; active objects only.

@@ -68,8 +68,16 @@ Affine Affine::Inverse() const {
 
 void Transform::MarkDirty() {
   dirty_ = true;
+  rotDirty_ = true;
+  scaleDirty_ = true;
   ++worldVersion_;
   for (GameObject* child : owner_->children()) child->transform().MarkDirty();
+}
+
+void Transform::ForgetChainValues() {
+  rotDirty_ = true;
+  scaleDirty_ = true;
+  for (GameObject* child : owner_->children()) child->transform().ForgetChainValues();
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
@@ -110,13 +118,21 @@ Vec3 Transform::position() const {
 }
 
 Quat Transform::rotation() const {
-  GameObject* p = owner_->parent();
-  return p ? (p->transform().rotation() * localRot_).Normalized() : localRot_;
+  if (rotDirty_) {
+    GameObject* p = owner_->parent();
+    worldRot_ = p ? (p->transform().rotation() * localRot_).Normalized() : localRot_;
+    rotDirty_ = false;
+  }
+  return worldRot_;
 }
 
 Vec3 Transform::lossyScale() const {
-  GameObject* p = owner_->parent();
-  return p ? Vec3::Scale(p->transform().lossyScale(), localScale_) : localScale_;
+  if (scaleDirty_) {
+    GameObject* p = owner_->parent();
+    worldScale_ = p ? Vec3::Scale(p->transform().lossyScale(), localScale_) : localScale_;
+    scaleDirty_ = false;
+  }
+  return worldScale_;
 }
 
 void Transform::SetPosition(Vec3 p) {

@@ -56,6 +56,9 @@ class Transform {
   friend class GameObject;
   friend class World;
   void MarkDirty();
+  // After the parent link changed without a move (a destroyed object leaving
+  // its parent): rotation and scale follow the new chain, as they always did.
+  void ForgetChainValues();
   Affine ParentWorld() const;
   Quat ParentRotation() const;
 
@@ -63,8 +66,14 @@ class Transform {
   Vec3 localPos_{};
   Quat localRot_{};
   Vec3 localScale_{1, 1, 1};
+  // World values, each recomputed on first use after a move of this object
+  // or an ancestor, in the same arithmetic as without the cache.
   mutable Affine world_{};
+  mutable Quat worldRot_{};
+  mutable Vec3 worldScale_{1, 1, 1};
   mutable bool dirty_ = true;
+  mutable bool rotDirty_ = true;
+  mutable bool scaleDirty_ = true;
   std::uint64_t worldVersion_ = 1;
 };
 

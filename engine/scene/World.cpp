@@ -39,7 +39,7 @@ Scene* World::AddScene(std::unique_ptr<Scene> scene) {
       if (!c->IsAlive()) continue;
       c->OnAttached();
       if (obj->activeInHierarchy()) c->OnActivated();
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) RequestCreate(b);
+      if (auto* b = c->AsBehaviour()) RequestCreate(b);
     }
   }
   EndBatch();
@@ -140,7 +140,7 @@ GameObject* World::Instantiate(const GameObject& source, GameObject* parent) {
     for (Component* c : copies) {
       c->OnAttached();
       if (c->gameObject()->activeInHierarchy()) c->OnActivated();
-      if (auto* b = dynamic_cast<Behaviour*>(c)) RequestCreate(b);
+      if (auto* b = c->AsBehaviour()) RequestCreate(b);
     }
   }
   EndBatch();
@@ -154,7 +154,7 @@ void World::Destroy(GameObject* obj) {
     for (GameObject* c : o->children_) self(self, c);
     for (auto& c : o->components_) {
       if (!c->IsAlive()) continue;
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) StopRoutines(b);
+      if (auto* b = c->AsBehaviour()) StopRoutines(b);
       if (o->activeInHierarchy_ && obj->scene()->isLive()) c->OnDeactivated();
       if (obj->scene()->isLive()) c->OnDestroyed();
     }
@@ -196,12 +196,12 @@ bool World::IsActive(const Component* c) {
 
 const std::vector<Component*>& World::TypeList(std::type_index type,
                                                bool (*matches)(Component*)) const {
-  TypeCache& cache = typeCache_[type];
-  if (cache.version != listVersion_) {
-    cache.list.clear();
+  auto [it, added] = typeCache_.try_emplace(type);
+  TypeCache& cache = it->second;
+  if (added) {
+    cache.matches = matches;
     for (Component* c : components_)
       if (matches(c)) cache.list.push_back(c);
-    cache.version = listVersion_;
   }
   return cache.list;
 }
@@ -211,8 +211,9 @@ const std::vector<Component*>& World::TypeList(std::type_index type,
 void World::OnComponentAdded(Component* c) {
   c->sequence_ = nextSequence_++;
   components_.push_back(c);
-  if (auto* b = dynamic_cast<Behaviour*>(c)) behaviours_.push_back(b);
-  ++listVersion_;
+  if (auto* b = c->AsBehaviour()) behaviours_.push_back(b);
+  for (auto& [type, cache] : typeCache_)
+    if (cache.matches(c)) cache.list.push_back(c);
 }
 
 void World::OnObjectActiveChanged(GameObject* obj, bool active) {
@@ -221,9 +222,9 @@ void World::OnObjectActiveChanged(GameObject* obj, bool active) {
     if (!c->IsAlive()) continue;
     if (active) {
       c->OnActivated();
-      if (auto* b = dynamic_cast<Behaviour*>(c)) RequestCreate(b);
+      if (auto* b = c->AsBehaviour()) RequestCreate(b);
     } else {
-      if (auto* b = dynamic_cast<Behaviour*>(c)) StopRoutines(b);
+      if (auto* b = c->AsBehaviour()) StopRoutines(b);
       c->OnDeactivated();
     }
   }
@@ -359,7 +360,8 @@ void World::RemoveDestroyed() {
   hasDestroyed_ = false;
   std::erase_if(components_, [](Component* c) { return !c->IsAlive(); });
   std::erase_if(behaviours_, [](Behaviour* b) { return !b->IsAlive(); });
-  ++listVersion_;
+  for (auto& [type, cache] : typeCache_)
+    std::erase_if(cache.list, [](Component* c) { return !c->IsAlive(); });
   for (auto& s : scenes_) s->RemoveDestroyed();
   std::erase_if(scenes_, [this](const std::unique_ptr<Scene>& s) {
     const bool gone = s->unloading_;

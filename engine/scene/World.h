@@ -52,16 +52,26 @@ class World {
   template <class T>
   std::vector<T*> FindObjectsOfType() const {
     std::vector<T*> out;
-    for (Component* c :
-         TypeList(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }))
-      if (c->IsAlive() && IsActive(c)) out.push_back(static_cast<T*>(dynamic_cast<T*>(c)));
+    FindObjectsOfType(out);
     return out;
+  }
+  // The same into out (cleared first), which keeps its storage between frames.
+  template <class T>
+  void FindObjectsOfType(std::vector<T*>& out) const {
+    out.clear();
+    for (Component* c : TypeList(typeid(T), &Matches<T>))
+      if (c->IsAlive() && IsActive(c)) out.push_back(ComponentAs<T>(c));
   }
   template <class T>
   T* FindObjectOfType() const {
-    for (Component* c :
-         TypeList(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }))
-      if (c->IsAlive() && IsActive(c)) return dynamic_cast<T*>(c);
+    return FindObjectOfType<T>([](const T&) { return true; });
+  }
+  // The first (in creation order) for which pred holds.
+  template <class T, class Pred>
+  T* FindObjectOfType(Pred&& pred) const {
+    for (Component* c : TypeList(typeid(T), &Matches<T>))
+      if (c->IsAlive() && IsActive(c))
+        if (T* t = ComponentAs<T>(c); pred(*t)) return t;
     return nullptr;
   }
 
@@ -77,6 +87,11 @@ class World {
   void StopRoutines(Behaviour* owner);
   std::size_t routineCount() const { return routines_.size(); }
 
+  // Bumped whenever an object of a live scene changes parent; lets caches of
+  // what lies above an object (physics: its nearest rigid body) stay valid.
+  std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+  void OnParentChanged() { ++hierarchyVersion_; }
+
   // All live components in creation order (destroyed ones until removal).
   const std::vector<Component*>& components() const { return components_; }
 
@@ -90,6 +105,12 @@ class World {
 
  private:
   static bool IsActive(const Component* c);
+  template <class T>
+  static bool Matches(Component* c) {
+    return ComponentAs<T>(c) != nullptr;
+  }
+  // Every component (destroyed ones until removal) that matches, in creation
+  // order. Built on first use, then kept up as components come and go.
   const std::vector<Component*>& TypeList(std::type_index type, bool (*matches)(Component*)) const;
   void RunCreate(Behaviour* b);
 
@@ -107,9 +128,9 @@ class World {
   std::vector<Component*> components_;
   std::vector<Behaviour*> behaviours_;
   std::uint64_t nextSequence_ = 1;
-  std::uint64_t listVersion_ = 0;
+  std::uint64_t hierarchyVersion_ = 1;
   struct TypeCache {
-    std::uint64_t version = ~0ull;
+    bool (*matches)(Component*) = nullptr;
     std::vector<Component*> list;
   };
   mutable std::unordered_map<std::type_index, TypeCache> typeCache_;

@@ -7,10 +7,12 @@
 #include "engine/System.h"
 #include "engine/math/Vector.h"
 #include "engine/render/DrawList.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
 
+class Canvas;
 class Engine;
 class Fonts;
 class GameObject;
@@ -28,6 +30,9 @@ struct UINode {
 // a canvas depth first, parents before children. A canvas nested in another
 // starts a tree of its own.
 std::vector<UINode> CollectUI(const World& world, Vec2 viewSize);
+// The same into out; canvases is scratch. Both keep their storage.
+void CollectUI(const World& world, Vec2 viewSize, std::vector<UINode>& out,
+               std::vector<Canvas*>& canvases);
 
 // The UI backend: buttons take presses right after input polling, and the UI
 // of every active canvas goes into the render system's draw list (layer 1,
@@ -36,6 +41,13 @@ std::vector<UINode> CollectUI(const World& world, Vec2 viewSize);
 class UISystem final : public System {
  public:
   explicit UISystem(Engine& engine);
+
+  // The keyboard focus: moved by Up, Down, Tab and the d-pad's up and down,
+  // pressed by Return, Space and A; its mark shows while the player uses keys
+  // or a controller and hides at a mouse or touch press (so the first step
+  // after one only shows the mark where the focus is).
+  const KeyboardFocus& focus() const { return focus_; }
+  bool focusShown() const { return focusShown_; }
 
   void OnInput(Engine& engine) override;
   void OnRender(Engine& engine) override;
@@ -50,6 +62,14 @@ class UISystem final : public System {
   static std::optional<Vec2> Locate(Engine& engine, const std::string& name, std::string& error);
 
   static constexpr int kLayer = 1;
+
+ private:
+  void UpdateFocus(Engine& engine);
+
+  KeyboardFocus focus_;
+  bool focusShown_ = false;
+  std::vector<UINode> nodes_;  // scratch, kept for its storage
+  std::vector<Canvas*> canvases_;
 };
 
 }  // namespace engine

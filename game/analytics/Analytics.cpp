@@ -1,5 +1,6 @@
 #include "game/analytics/Analytics.h"
 
+#include "engine/platform/RotatingFile.h"
 #include "sdk/analytics/Analytics.h"
 
 AnalyticsController* AnalyticsController::Instance = nullptr;
@@ -52,8 +53,13 @@ void FirebaseController::OnStart() {
   settings.checkResult = sdk::analytics::ParseStatus(depsName).value_or(
       sdk::analytics::DependencyStatus::UnavailableOther);
   settings.inlineCompletions = eng.config().Setting("workers") == "inline";
-  if (!eng.config().dataDir.empty())
-    settings.eventFile = (eng.config().dataDir / "analytics.jsonl").string();
+  if (!eng.config().dataDir.empty()) {
+    // 1 MB and one older file; a failed write is logged once.
+    auto events = std::make_shared<engine::RotatingFile>();
+    events->Open(eng.config().dataDir / "analytics.jsonl",
+                 [](const std::string& message) { engine::Log::Error(message); });
+    settings.eventSink = [events](const std::string& line) { events->AppendLine(line); };
+  }
   settings.clock = [] { return engine::Engine::Get().RealTime(); };
   sdk_ = std::make_shared<sdk::analytics::Analytics>(settings);
 

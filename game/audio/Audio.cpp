@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "game/core/App.h"
 #include "game/core/ApplicationModel.h"
 #include "game/core/ApplicationView.h"
@@ -44,6 +45,8 @@ void AudioModel::Initialize() {
     if (!entry.named)
       engine::Log::Error("AudioModel: the clip \"" + clip->path() +
                          "\" is not named after a sound; it is never played");
+    // Only the headers are read now; the sound comes in the background.
+    engine::AudioSystem::PrepareClip(clip);
     audios.push_back(std::move(entry));
   }
   if (!error.empty()) engine::Log::Error("AudioModel: " + error);
@@ -76,19 +79,20 @@ void AudioView::Initialize() {
 
 void AudioView::SetClip(std::shared_ptr<engine::AudioClip> clip, bool loop) {
   if (!clip || !audioGO) return;
-  TraceAudio("main", *clip, loop);
   engine::AudioSource& source = *audioGO;
   source.playOnAwake = false;
-  source.SetClip(std::move(clip));
+  source.SetClip(clip);
   source.Play();
   source.loop = loop;
+  // Only what sounds: a silent (inactive) source drops the clip.
+  if (source.isPlaying()) TraceAudio("main", *clip, loop);
 }
 
 void AudioView::SetAddition(std::shared_ptr<engine::AudioClip> clip) {
   if (!clip || !audioAddition) return;
-  TraceAudio("addition", *clip, audioAddition->loop);
-  audioAddition->SetClip(std::move(clip));
+  audioAddition->SetClip(clip);
   audioAddition->Play();
+  if (audioAddition->isPlaying()) TraceAudio("addition", *clip, audioAddition->loop);
 }
 
 // --- AudioController ----------------------------------------------------------------

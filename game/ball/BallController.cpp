@@ -198,7 +198,10 @@ void BallController::OnUpdate() {
 
   // Infinity score: the highest whole height of the run.
   if (!appModel->LevelMode && y > 0) {
-    const auto h = static_cast<std::int32_t>(y);
+    // The height as a whole score, stopping where the record's numbers stop.
+    const std::int32_t h = y >= static_cast<float>(SaveModel::kMaxValue)
+                               ? SaveModel::kMaxValue
+                               : static_cast<std::int32_t>(y);
     if (h > appModel->score) {
       appModel->score = h;
       GameUIView* hud = app->appView->canvasView ? app->appView->canvasView->gameUIView : nullptr;

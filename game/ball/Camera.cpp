@@ -1,5 +1,6 @@
 #include "game/ball/Camera.h"
 
+#include "engine/render/SmoothMotion.h"
 #include "game/ball/BallView.h"
 #include "game/core/App.h"
 #include "game/core/ApplicationModel.h"
@@ -28,6 +29,8 @@ void CameraController::OnNotification(Enums::EventName eventName, engine::Object
     case Enums::EventName::EndGame:
       model->move = false;
       view->transform().SetPosition({0, 0, kCameraZ});
+      // Back at the start at once, not slid there over a frame.
+      if (auto* smooth = view->gameObject()->GetComponent<engine::SmoothMotion>()) smooth->Jump();
       break;
     default:
       break;

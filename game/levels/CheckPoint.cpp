@@ -54,7 +54,7 @@ void CheckPointController::PlaceBestScore() {
     report_.Error("CheckPointController: no \"BestScore\" marker; it is not placed");
     return;
   }
-  marker->transform().SetPosition({0, static_cast<float>(BestScore() + 1), 0});
+  marker->transform().SetPosition({0, static_cast<float>(SaveModel::Next(BestScore())), 0});
 }
 
 void CheckPointController::HideCelebration() {

@@ -153,10 +153,14 @@ bool LevelConverter::LoadInfinityLevel() {
   engine::GameObject* root = tmpl->root();
   for (std::size_t i = 0; i < root->childCount(); ++i) {
     engine::GameObject* child = root->child(i);
-    const engine::Vec3 local = child->transform().localPosition();
+    Movement* mv = child->GetComponent<Movement>();
+    // A moving obstacle starts at its authored start, as in Level mode: never at
+    // wherever an earlier load left the cached template's child.
+    const engine::Vec3 local = mv ? engine::Vec3{mv->dataMovement.pos.x, mv->dataMovement.pos.y, 0}
+                                  : child->transform().localPosition();
     // The first two levels of a run leave the bottom free for the ball's start.
     if (score < 50 && local.y <= 5) continue;
-    if (Movement* mv = child->GetComponent<Movement>()) {
+    if (mv) {
       DataMovement d;
       d.pos = {local.x, local.y + offset};
       d.index = static_cast<std::int32_t>(i);

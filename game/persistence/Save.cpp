@@ -8,7 +8,6 @@
 #include "game/core/ApplicationModel.h"
 #include "game/core/ApplicationView.h"
 #include "game/levels/LevelConverter.h"
-#include "game/screens/BallDestroy.h"
 #include "game/screens/Canvas.h"
 #include "game/screens/GameUI.h"
 
@@ -16,12 +15,21 @@ bool SaveController::ParseRecord(const std::string& text, SaveModel::SaveObject&
                                  std::string& error) {
   SaveModel::SaveObject record;
   if (!engine::FromJsonText(text, record, error)) return false;
+  const std::string most = ", expected at most " + std::to_string(SaveModel::kMaxValue);
   if (record.level < 1) {
     error = "level is " + std::to_string(record.level) + ", expected 1 or more";
     return false;
   }
+  if (record.level > SaveModel::kMaxValue) {
+    error = "level is " + std::to_string(record.level) + most;
+    return false;
+  }
   if (record.bestScore < 0) {
     error = "bestScore is " + std::to_string(record.bestScore) + ", expected 0 or more";
+    return false;
+  }
+  if (record.bestScore > SaveModel::kMaxValue) {
+    error = "bestScore is " + std::to_string(record.bestScore) + most;
     return false;
   }
   out = record;
@@ -47,12 +55,14 @@ void SaveController::Initialize() {
   std::string error;
   if (!ParseRecord(*text, record, error)) {
     // A broken record would break every later start (level 0 has no template):
-    // keep the text for inspection and start over from the first-run record.
-    prefs.SetString(kCorruptKey, *text);
+    // keep the text for inspection, beside any kept before, and start over
+    // from the first-run record.
+    std::string keptAs = kCorruptKey;
+    for (int n = 2; prefs.HasKey(keptAs); ++n) keptAs = kCorruptKey + ("." + std::to_string(n));
+    prefs.SetString(keptAs, *text);
     engine::Log::Error("SaveController: " + prefs.file().string() +
                        ": the record under preference \"" + kKey + "\" is not valid (" + error +
-                       "); kept under \"" + kCorruptKey +
-                       "\", starting from level 1 and best score 0");
+                       "); kept under \"" + keptAs + "\", starting from level 1 and best score 0");
     model->saveObject = SaveModel::SaveObject{};
     RewriteSave();
     return;
@@ -68,7 +78,7 @@ void SaveController::RewriteSave() {
 void SaveController::StoreBestScore() {
   ::App* app = App();
   if (!model || !app || !app->appModel) return;
-  const std::int32_t score = app->appModel->score;
+  const std::int32_t score = SaveModel::AtMost(app->appModel->score);
   if (score <= model->saveObject.bestScore) return;
   if (AnalyticsController::Instance)
     AnalyticsController::Instance->LogEvent("best_score", AnalyticsParams{{"points", score}});
@@ -90,7 +100,7 @@ void SaveController::OnNotification(Enums::EventName eventName, engine::Object*,
       app->appModel->score = 0;
       break;
     case Enums::EventName::LevelComplete:
-      ++model->saveObject.level;
+      model->saveObject.level = SaveModel::Next(model->saveObject.level);
       if (app->appController && app->appController->levelConverter)
         app->appController->levelConverter->levelNumber = model->saveObject.level;
       RewriteSave();
@@ -101,9 +111,8 @@ void SaveController::OnNotification(Enums::EventName eventName, engine::Object*,
 }
 
 void SaveController::SaveBeforeQuit() {
-  ::App* app = App();
-  if (!app || !app->appController || !app->appController->ballDestroyController) return;
-  if (!app->appController->ballDestroyController->pending()) return;
-  // Game over would store the score a few seconds from now; the game will not get there.
+  // Game over would store the score of the run, a few seconds from now or at
+  // its end; the game will not get there. The score only grows in Infinity
+  // mode, so in Level mode and at the menu this stores nothing.
   StoreBestScore();
 }

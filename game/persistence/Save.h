@@ -6,6 +6,17 @@
 class SaveModel : public Model {
   ENGINE_COMPONENT(SaveModel)
  public:
+  // The record's numbers stop here: far beyond any real play, and far enough
+  // below the 32-bit limit that nothing made from them (the next level, the
+  // best-score marker above the best) can overflow.
+  static constexpr std::int32_t kMaxValue = 1'000'000'000;
+  // v + 1, or kMaxValue once there.
+  static std::int32_t Next(std::int32_t v) { return v >= kMaxValue ? kMaxValue : v + 1; }
+  // v, or kMaxValue beyond it.
+  static std::int32_t AtMost(std::int64_t v) {
+    return v > kMaxValue ? kMaxValue : static_cast<std::int32_t>(v);
+  }
+
   struct SaveObject {
     std::int32_t level = 1;
     std::int32_t bestScore = 0;
@@ -21,7 +32,8 @@ class SaveModel : public Model {
 class SaveController : public Controller {
   ENGINE_COMPONENT(SaveController)
  public:
-  // The preference key of the record, and where an invalid record is kept.
+  // The preference key of the record, and where an invalid record is kept
+  // (a later one as "Save.corrupt.2", "Save.corrupt.3", ...).
   static constexpr const char* kKey = "Save";
   static constexpr const char* kCorruptKey = "Save.corrupt";
 
@@ -33,7 +45,8 @@ class SaveController : public Controller {
                       const NotificationParams& paramsData) override;
   GAME_NO_LATE_NOTIFICATION
   void RewriteSave();
-  // What game over would store, done at once (the game is closing during a death).
+  // What game over would store, done at once, because the game is closing: the
+  // score of a run (during its death, or in the middle of it) that beat the best.
   void SaveBeforeQuit();
 
   // Parses a stored record; false with the reason for text that is no valid record.

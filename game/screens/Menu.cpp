@@ -1,17 +1,13 @@
 #include "game/screens/Menu.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cctype>
 #include <cmath>
-#include <cstring>
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/RigidBody2D.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/ui/UIImage.h"
+#include "engine/ui/UIText.h"
 #include "game/audio/Audio.h"
 #include "game/ball/BallView.h"
 #include "game/core/App.h"
@@ -23,8 +19,6 @@
 #include "game/screens/Canvas.h"
 #include "game/screens/GameUI.h"
 
-extern char** environ;
-
 namespace {
 
 void SetActive(engine::Component* c, bool active) {
@@ -33,23 +27,6 @@ void SetActive(engine::Component* c, bool active) {
 
 engine::UIImage* ImageOf(engine::GameObject* obj) {
   return obj ? obj->GetComponent<engine::UIImage>() : nullptr;
-}
-
-// The desktop's opener, started directly (no shell, so the address is never
-// interpreted). Openers that have finished are collected at the next call.
-void OpenWithPlatform(const std::string& address, std::vector<int>& pids) {
-  std::erase_if(pids, [](int p) { return waitpid(p, nullptr, WNOHANG) != 0; });
-  std::string program = "xdg-open";
-  std::string arg = address;
-  char* argv[] = {program.data(), arg.data(), nullptr};
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
-  if (rc != 0) {
-    engine::Log::Error("MenuController: cannot start xdg-open for the rating page \"" + address +
-                       "\": " + std::strerror(rc));
-    return;
-  }
-  pids.push_back(pid);
 }
 
 }  // namespace
@@ -74,9 +51,9 @@ void MenuController::Initialize() {
                                                          : nullptr;
   ball = app && app->appView && app->appView->ballView ? app->appView->ballView->gameObject()
                                                        : nullptr;
-  // The command line may give the rating address for this run.
-  const std::string fromCommandLine = engine::Engine::Get().config().Setting("rate-url");
-  if (!fromCommandLine.empty()) rateUrl = fromCommandLine;
+  // The application passes the build's rating address on (the scene's, if any, gives way).
+  const std::string fromBuild = engine::Engine::Get().config().Setting("rate-url");
+  if (!fromBuild.empty()) rateUrl = fromBuild;
   if (!model || !view || !ball) {
     engine::Log::Error("MenuController: the menu's model, view or the ball is missing");
     return;
@@ -147,9 +124,13 @@ void MenuController::SwitchMode(bool toLevel) {
         "announced");
   if (app->appView && app->appView->audioView && appModel->audioModel)
     app->appView->audioView->SetAddition(appModel->audioModel->Clip(Enums::Audio::Play));
-  // The button shows the mode a tap would switch to.
+  // The button shows the mode a tap would switch to, and its caption says it.
   if (engine::UIImage* image = view ? ImageOf(view->changeMode.get()) : nullptr)
     image->SetSprite(toLevel ? view->infinity.shared() : view->level.shared());
+  if (engine::GameObject* button = view ? view->changeMode.get() : nullptr)
+    if (engine::GameObject* caption = button->FindChild("Caption"))
+      if (auto* text = caption->GetComponent<engine::UIText>())
+        text->text = toLevel ? view->infinityCaption : view->levelCaption;
 }
 
 void MenuController::Change() {
@@ -173,40 +154,10 @@ void MenuController::VolumeTrigger() {
   if (player && player->audioGO) player->audioGO->Play();
 }
 
-bool MenuController::IsOpenableUrl(std::string_view address) {
-  auto startsWith = [&](std::string_view prefix) {
-    if (address.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(address[i])) != prefix[i]) return false;
-    return true;
-  };
-  std::size_t rest = 0;
-  if (startsWith("https://"))
-    rest = 8;
-  else if (startsWith("http://"))
-    rest = 7;
-  else
-    return false;
-  if (address.size() <= rest) return false;
-  // Whitespace and control characters have no place in an address.
-  for (char c : address)
-    if (std::iscntrl(static_cast<unsigned char>(c)) || std::isspace(static_cast<unsigned char>(c)))
-      return false;
-  return true;
-}
-
 void MenuController::RateApp() {
+  // Without an address the control does nothing.
   if (rateUrl.empty()) return;
-  if (!IsOpenableUrl(rateUrl)) {
-    engine::Log::Error("MenuController: the rating address \"" + rateUrl +
-                       "\" is not an http or https address; it is not opened");
-    return;
-  }
-  if (engine::Engine::Get().headless()) {
-    engine::Log::Info("MenuController: rating page " + rateUrl + " (not opened in a headless run)");
-    return;
-  }
-  OpenWithPlatform(rateUrl, openers_.pids);
+  engine::Engine::Get().OpenUrl(rateUrl);
 }
 
 void MenuController::ClearTrail() {

@@ -36,6 +36,10 @@ class MenuView : public View {
   engine::Handle<engine::GameObject> changeMode;
   engine::AssetRef<engine::SpriteAsset> level;
   engine::AssetRef<engine::SpriteAsset> infinity;
+  // The words under the mode button (its child "Caption", where the scene has
+  // one) beside the image offering Level or Infinity mode.
+  std::string levelCaption;
+  std::string infinityCaption;
 
   void Initialize() override;
   void VisitFields(engine::FieldVisitor& v) override {
@@ -43,6 +47,8 @@ class MenuView : public View {
     ENGINE_FIELD(v, changeMode);
     ENGINE_FIELD(v, level);
     ENGINE_FIELD(v, infinity);
+    ENGINE_FIELD(v, levelCaption);
+    ENGINE_FIELD(v, infinityCaption);
   }
 };
 
@@ -52,7 +58,8 @@ class MenuController : public Controller {
   MenuModel* model = nullptr;
   MenuView* view = nullptr;
   engine::Handle<engine::GameObject> ball;
-  // The rating address: a setting, empty by default (then the control does nothing).
+  // The rating address: a build setting that the application passes on as the
+  // engine setting "rate-url"; empty (the control does nothing) without one.
   std::string rateUrl;
 
   void Initialize() override;
@@ -66,8 +73,6 @@ class MenuController : public Controller {
   void Change();
   void VolumeTrigger();
   void RateApp();
-  // Whether RateApp opens address: an http or https address with something after "//".
-  static bool IsOpenableUrl(std::string_view address);
   void ListOperations(engine::OperationList& ops) override;
   void VisitFields(engine::FieldVisitor& v) override { ENGINE_FIELD(v, rateUrl); }
 
@@ -77,15 +82,6 @@ class MenuController : public Controller {
  private:
   void SwitchMode(bool toLevel);
   void ClearTrail();
-
-  // Opener processes not yet collected; run-time state, not copied with the component.
-  struct Openers {
-    Openers() = default;
-    Openers(const Openers&) {}
-    Openers& operator=(const Openers&) { return *this; }
-    std::vector<int> pids;
-  };
-  Openers openers_;
 };
 
 // The start-game object's animation completes a mode switch through it.

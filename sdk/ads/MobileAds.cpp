@@ -1,6 +1,7 @@
 #include "sdk/ads/MobileAds.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sdk::ads {
 
@@ -12,7 +13,11 @@ struct AdState {
   std::string kind;
   bool destroyed = false;
   bool loaded = false;
+  bool loading = false;  // a load request not yet reported
   bool showing = false;
+  // Shown while still loading: it opens when the load reports (rewarded or not).
+  bool showOnLoad = false;
+  bool showOnLoadRewarded = false;
   std::uint64_t showId = 0;  // the show under way, while showing
   std::vector<std::function<void()>> loaded_, opening, closed, impression;
   std::vector<std::function<void(const std::optional<AdError>&)>> failedToLoad;
@@ -108,18 +113,31 @@ bool AdBase::destroyed() const {
 void AdBase::StartLoad() {
   // The draw happens at the request, so the outcome does not depend on timing.
   const bool fill = sdk_.DrawFill(state_->unitId);
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->loading = true;
+  }
   std::weak_ptr<AdState> weak = state_;
+  std::weak_ptr<MobileAds*> sdk = sdk_.self_;
   std::string failure = sdk_.settings().failure;
   sdk_.Report(
-      [weak, fill, failure] {
+      [weak, sdk, fill, failure] {
+        bool showNow = false, rewarded = false;
+        if (auto s = weak.lock()) {
+          std::lock_guard lock(s->mutex);
+          s->loading = false;
+          s->loaded = fill;
+          showNow = std::exchange(s->showOnLoad, false);
+          rewarded = s->showOnLoadRewarded;
+        }
         if (fill) {
-          if (auto s = weak.lock()) {
-            std::lock_guard lock(s->mutex);
-            s->loaded = true;
-          }
           detail::Raise(weak, &AdState::loaded_);
+          if (auto m = sdk.lock(); showNow && m && *m) (*m)->Open(weak, rewarded);
         } else {
           detail::Raise(weak, &AdState::failedToLoad, std::optional<AdError>(AdError{failure}));
+          if (showNow)
+            detail::Raise(weak, &AdState::failedToShow,
+                          AdError{"The ad is not ready to be shown."});
         }
       },
       LoadLatency(sdk_.settings(), state_->unitId));
@@ -128,58 +146,27 @@ void AdBase::StartLoad() {
 void AdBase::StartShow(bool rewarded) {
   sdk_.CountShow();
   bool loaded;
-  std::uint64_t showId = 0;
   {
     std::lock_guard lock(state_->mutex);
-    // A second request while the ad is up changes nothing.
-    if (state_->showing) return;
+    // A second request while the ad is up (or waiting for its load) changes nothing.
+    if (state_->showing || state_->showOnLoad) return;
     loaded = state_->loaded && !state_->destroyed;
-    state_->loaded = false;  // a full-screen ad is shown once
-    state_->showing = loaded;
-    if (loaded) state_->showId = showId = sdk_.NextId();
+    if (!loaded && state_->loading && !state_->destroyed) {
+      state_->showOnLoad = true;
+      state_->showOnLoadRewarded = rewarded;
+      return;
+    }
   }
-  std::weak_ptr<AdState> weak = state_;
-  const Settings& settings = sdk_.settings();
-  if (!loaded) {
-    sdk_.Report(
-        [weak] {
-          detail::Raise(weak, &AdState::failedToShow, AdError{"The ad is not ready to be shown."});
-        },
-        settings.latency);
+  if (loaded) {
+    sdk_.Open(state_, rewarded);
     return;
   }
-  ShownAd ad;
-  ad.id = showId;
-  ad.unitId = state_->unitId;
-  ad.kind = state_->kind;
-  if (rewarded) ad.rewardAt = sdk_.Now() + settings.latency + settings.rewardCountdown;
-  std::weak_ptr<MobileAds*> sdk = sdk_.self_;
-  ad.close = [sdk, weak, showId] {
-    if (auto s = sdk.lock(); s && *s) (*s)->CloseShown(weak, showId);
-  };
-  std::shared_ptr<AdScreen> screen = settings.screen;
+  std::weak_ptr<AdState> weak = state_;
   sdk_.Report(
-      [weak, screen, ad] {
-        if (!detail::StillUp(weak, ad.id)) return;
-        if (screen) screen->Present(ad);
-        detail::Raise(weak, &AdState::opening);
-        detail::Raise(weak, &AdState::impression);
+      [weak] {
+        detail::Raise(weak, &AdState::failedToShow, AdError{"The ad is not ready to be shown."});
       },
-      settings.latency);
-  if (rewarded)
-    sdk_.Report(
-        [weak, showId] {
-          // Closed before the countdown ran out: no reward.
-          if (detail::StillUp(weak, showId)) detail::Raise(weak, &AdState::reward, Reward{});
-        },
-        settings.latency + settings.rewardCountdown);
-  // Nobody can close it without a screen: it closes by itself.
-  if (!screen)
-    sdk_.Report(
-        [weak, showId] {
-          if (detail::EndShow(weak, showId)) detail::Raise(weak, &AdState::closed);
-        },
-        settings.latency + settings.showDuration);
+      sdk_.settings().latency);
 }
 
 void AdBase::MarkDestroyed() {
@@ -322,6 +309,52 @@ double MobileAds::Now() const {
 std::uint64_t MobileAds::NextId() {
   std::lock_guard lock(mutex_);
   return ++ids_;
+}
+
+void MobileAds::Open(const std::weak_ptr<detail::AdState>& weak, bool rewarded) {
+  std::shared_ptr<AdState> state = weak.lock();
+  if (!state) return;
+  ShownAd ad;
+  {
+    std::lock_guard lock(state->mutex);
+    if (state->showing || !state->loaded || state->destroyed) return;
+    state->loaded = false;  // a full-screen ad is shown once
+    state->showing = true;
+    state->showId = ad.id = NextId();
+    ad.unitId = state->unitId;
+    ad.kind = state->kind;
+  }
+  // A loaded ad is up at once, as on a device: the report comes with the next
+  // delivery, not after another round trip.
+  if (rewarded) ad.rewardAt = Now() + settings_.rewardCountdown;
+  const std::uint64_t showId = ad.id;
+  std::weak_ptr<MobileAds*> sdk = self_;
+  ad.close = [sdk, weak, showId] {
+    if (auto s = sdk.lock(); s && *s) (*s)->CloseShown(weak, showId);
+  };
+  std::shared_ptr<AdScreen> screen = settings_.screen;
+  Report(
+      [weak, screen, ad] {
+        if (!detail::StillUp(weak, ad.id)) return;
+        if (screen) screen->Present(ad);
+        detail::Raise(weak, &AdState::opening);
+        detail::Raise(weak, &AdState::impression);
+      },
+      0.0);
+  if (rewarded)
+    Report(
+        [weak, showId] {
+          // Closed before the countdown ran out: no reward.
+          if (detail::StillUp(weak, showId)) detail::Raise(weak, &AdState::reward, Reward{});
+        },
+        settings_.rewardCountdown);
+  // Nobody can close it without a screen: it closes by itself.
+  if (!screen)
+    Report(
+        [weak, showId] {
+          if (detail::EndShow(weak, showId)) detail::Raise(weak, &AdState::closed);
+        },
+        settings_.showDuration);
 }
 
 void MobileAds::CloseShown(const std::weak_ptr<detail::AdState>& ad, std::uint64_t showId) {

@@ -167,8 +167,9 @@ class InterstitialAd : public AdBase {
  public:
   InterstitialAd(MobileAds& sdk, std::string unitId);
   void LoadAd(const AdRequest& request);
-  // Shows a loaded ad: opening (it covers the screen) and impression; closed
-  // once the user closes it. Not loaded: failed-to-show.
+  // Shows a loaded ad: opening (it covers the screen) and impression with the
+  // next report; closed once the user closes it. Still loading: it opens when
+  // its load fills. Neither: failed-to-show.
   void Show();
   void Destroy();
 };
@@ -178,8 +179,9 @@ class RewardedAd : public AdBase {
   RewardedAd(MobileAds& sdk, std::string unitId);
   void LoadAd(const AdRequest& request);
   void OnUserEarnedReward(std::function<void(const Reward&)> h);
-  // Shows a loaded ad: opening and impression; reward earned when it has been
-  // up for the reward countdown; closed once the user closes it.
+  // Shows a loaded ad (or one still loading, once it fills): opening and
+  // impression; reward earned when it has been up for the reward countdown;
+  // closed once the user closes it.
   void Show();
   void Destroy();
 };
@@ -211,6 +213,9 @@ class MobileAds {
   // The SDK's clock (the host's when given); ids for views and shows.
   double Now() const;
   std::uint64_t NextId();
+  // Puts a loaded full-screen ad up: opening and impression with the next
+  // report, then the reward countdown and (without a screen) the close.
+  void Open(const std::weak_ptr<detail::AdState>& ad, bool rewarded);
   // The user's close of a shown full-screen ad.
   void CloseShown(const std::weak_ptr<detail::AdState>& ad, std::uint64_t showId);
   // Reports `report` after the latency, on the worker (or through reserve).

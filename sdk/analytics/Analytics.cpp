@@ -1,7 +1,6 @@
 #include "sdk/analytics/Analytics.h"
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 namespace sdk::analytics {
@@ -104,7 +103,7 @@ void Analytics::LogEvent(const std::string& name, const std::vector<Parameter>& 
 }
 
 void Analytics::Append(const std::string& name, const std::vector<Parameter>* parameters) {
-  if (settings_.eventFile.empty()) return;
+  if (!settings_.eventSink) return;
   std::ostringstream line;
   char time[32];
   std::snprintf(time, sizeof time, "%.6f", settings_.clock ? settings_.clock() : 0.0);
@@ -118,11 +117,9 @@ void Analytics::Append(const std::string& name, const std::vector<Parameter>* pa
     }
     line << "}";
   }
-  line << "}\n";
+  line << "}";
   std::lock_guard lock(mutex_);
-  std::ofstream out(settings_.eventFile, std::ios::app);
-  out << line.str();
-  out.flush();
+  settings_.eventSink(line.str());
 }
 
 }  // namespace sdk::analytics

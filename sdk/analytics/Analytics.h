@@ -10,8 +10,9 @@
 
 // An in-process stand-in for a mobile analytics SDK: an asynchronous dependency
 // check that completes on a worker thread, a default application instance, and
-// event logging by name with string parameters. Events are appended as one JSON
-// object per line to a file, flushed at once. Standard library only.
+// event logging by name with string parameters. Each event goes, as one JSON
+// object on a line, to the sink the application gives it (a local file standing
+// in for the back end). Standard library only.
 namespace sdk::analytics {
 
 enum class DependencyStatus {
@@ -38,8 +39,8 @@ struct Parameter {
 // How the stand-in behaves; set once before use.
 struct Settings {
   DependencyStatus checkResult = DependencyStatus::Available;
-  // Where events go; empty: nowhere.
-  std::string eventFile;
+  // Where events go, one line each without its newline; empty: nowhere.
+  std::function<void(const std::string& line)> eventSink;
   // Seconds since start on the real-time clock, for the events' "time".
   std::function<double()> clock;
   // Completions run on the calling thread instead of a worker (for a process that forks).

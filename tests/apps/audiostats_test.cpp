@@ -110,10 +110,41 @@ TEST(AudioStats, KeysOfTriadsAndScales) {
     EXPECT_EQ(KeyName(EstimateKey(chroma)), c.key);
     EXPECT_GT(InScale(chroma, c.scale), 0.95);
   }
-  // The strongest partial of a tone is its frequency.
-  const PitchRange p = StrongestPartialRange(Make(1, [](double t) { return 0.3 * Sine(660, t); }));
-  EXPECT_NEAR(p.low, 660, 2);
-  EXPECT_NEAR(p.high, 660, 2);
+  // A tone's fundamental, whether or not its own partial is the strongest.
+  struct Pitch {
+    const char* what;
+    std::function<double(double)> f;
+    double hz;
+  } pitches[] = {
+      {"a sine", [](double t) { return 0.3 * Sine(660, t); }, 660},
+      {"odd harmonics",
+       [](double t) { return 0.3 * (Sine(440, t) + 0.6 * Sine(1320, t) + 0.4 * Sine(2200, t)); },
+       440},
+      {"a weak fundamental",
+       [](double t) { return 0.3 * (0.3 * Sine(330, t) + Sine(660, t) + 0.8 * Sine(990, t)); },
+       330},
+  };
+  for (const Pitch& c : pitches) {
+    SCOPED_TRACE(c.what);
+    const PitchRange p = FundamentalRange(Make(1, c.f));
+    EXPECT_NEAR(p.low, c.hz, c.hz * 0.01);
+    EXPECT_NEAR(p.high, c.hz, c.hz * 0.01);
+  }
+}
+
+TEST(AudioStats, TheTempoOfASteadyBeat) {
+  for (double bpm : {90.0, 135.0, 150.0}) {
+    SCOPED_TRACE(bpm);
+    // A click on every beat, over a quiet tone.
+    const double beat = 60 / bpm;
+    const Signal s = Make(16 * beat, [&](double t) {
+      const double since = std::fmod(t, beat);
+      return 0.1 * Sine(300, t) + (since < 0.01 ? 0.8 * Sine(2000, t) * (1 - since / 0.01) : 0.0);
+    });
+    const Tempo tempo = EstimateTempo(s, 70, 170);
+    EXPECT_NEAR(tempo.bpm, bpm, bpm * 0.01);
+    EXPECT_GT(tempo.strength, 0.3);
+  }
 }
 
 TEST(AudioStats, ReadsPcmAndFloatWavAndNamesABadFile) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "apps/tools/author/Preview.h"
@@ -97,8 +98,22 @@ TEST(AuthorTool, SpawnGrowsAnArrangementThatCaptureReads) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   Json doc = Json::parse(ReadFile(file));
   ASSERT_EQ(doc["children"].size(), 2u);
-  EXPECT_EQ(doc["children"][0]["tag"], "Star");
-  EXPECT_EQ(doc["children"][1]["tag"], "Box");
+  // Each obstacle stays a reference to its kind's template with only what changed:
+  // its parts' colour.
+  const char* kinds[] = {"Star", "Box"};
+  const Json colours[] = {Json::array({1, 0, 0, 1}), Json::array({0, 0.5, 0, 1})};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(kinds[i]);
+    const Json& node = doc["children"][i];
+    EXPECT_EQ(node["template"], std::string("Prefabs/") + kinds[i]);
+    EXPECT_FALSE(node.contains("tag")) << "the template's";
+    EXPECT_FALSE(node.contains("components")) << node.dump();
+    ASSERT_FALSE(node["children"].empty());
+    for (const Json& part : node["children"])
+      EXPECT_EQ(part["components"],
+                Json::array({{{"type", "SpriteRenderer"}, {"color", colours[i]}}}))
+          << part.dump();
+  }
   r = a.Author({"capture", "1", "--from", file});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   Json level = Json::parse(ReadLines(a.LevelText()).at(0));
@@ -120,6 +135,29 @@ TEST(AuthorTool, SetColorAndPullLevelsWriteTheirResults) {
   for (const Json& c : part["components"])
     if (c["type"] == "SpriteRenderer") blue = c["color"] == Json::array({0, 0, 1, 1});
   EXPECT_TRUE(blue) << part.dump();
+  // The obstacles stay references to their templates, with what they had and
+  // the new colour only: the file grows by the colours, not by copies.
+  const Json before = Json::parse(ReadFile(a.content / "Prefabs/Levels/Level12.json"));
+  r = a.Author({"set-color", "0,0,1,1", "--level",
+                (a.content / "Prefabs/Levels/Level12.json").string(), "--out", out});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  level = Json::parse(ReadFile(out));
+  ASSERT_EQ(level["children"].size(), before["children"].size());
+  for (std::size_t i = 0; i < before["children"].size(); ++i) {
+    const Json& was = before["children"][i];
+    const Json& now = level["children"][i];
+    SCOPED_TRACE(was["name"].get<std::string>());
+    EXPECT_EQ(now["template"], was["template"]);
+    EXPECT_EQ(now["position"], was["position"]);
+    EXPECT_EQ(now.value("scale", Json()), was.value("scale", Json()));
+    EXPECT_EQ(now.value("components", Json()), was.value("components", Json()))
+        << "the level's own overrides, as they were";
+    for (const Json& p : now["children"]) {
+      ASSERT_EQ(p["components"].size(), 1u) << p.dump();
+      EXPECT_EQ(p["components"][0]["type"], "SpriteRenderer");
+      EXPECT_EQ(p["components"][0].size(), 2u) << "its colour only: " << p.dump();
+    }
+  }
 
   r = a.Author({"pull-levels", "--out", (a.work / "all.json").string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -230,6 +268,32 @@ TEST(AuthorTool, ReadsOnlyRegularFilesAndNeverWritesThroughAPlantedLink) {
   }
 }
 
+// An obstacle template that includes a level template using that obstacle
+// overflowed the stack of the game and of validate: both exit 1 naming the
+// files of the cycle.
+TEST(AuthorTool, ATemplateCycleStopsValidateAndTheGameNamingItsFiles) {
+  TempDir content, data;
+  fs::copy(TAPCLIMB_CONTENT, content.path(), fs::copy_options::recursive);
+  const fs::path star = content / "Prefabs/Star.json";
+  const fs::path level = content / "Prefabs/Levels/Level10.json";
+  Json t = Json::parse(ReadFile(star));
+  t["children"].push_back({{"name", "Loop"}, {"template", "Prefabs/Levels/Level10"}});
+  WriteFile(star, t.dump());
+  const auto validate = testing_support::RunProgram(
+      TAPCLIMB_AUTHOR_BINARY, {"--content", content.path().string(), "validate"});
+  const auto game =
+      testing_support::RunTapclimb({"--headless", "--frames", "10", "--content",
+                                    content.path().string(), "--data-dir", data.path().string()});
+  for (const auto* r : {&validate, &game}) {
+    SCOPED_TRACE(r == &validate ? "validate" : "the game");
+    EXPECT_EQ(r->exitCode, 1) << r->err;
+    const std::size_t cycle = r->err.find("template cycle: ");
+    ASSERT_NE(cycle, std::string::npos) << r->err;
+    EXPECT_NE(r->err.find(star.string(), cycle), std::string::npos) << r->err;
+    EXPECT_NE(r->err.find(level.string(), cycle), std::string::npos) << r->err;
+  }
+}
+
 TEST(AuthorTool, ValidateAcceptsTheShippedContentAndNamesEachProblemsFile) {
   auto ok = testing_support::RunProgram(TAPCLIMB_AUTHOR_BINARY,
                                         {"--content", TAPCLIMB_CONTENT, "validate"});
@@ -263,6 +327,85 @@ TEST(AuthorTool, ValidateAcceptsTheShippedContentAndNamesEachProblemsFile) {
     EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
   }
   EXPECT_NE(r.err.find("outside 0 to 50"), std::string::npos) << r.err;
+}
+
+// What play would trip over: a moving obstacle whose placement and authored
+// start disagree, an empty level text file, and a solid shape that reaches
+// above the level's top of 50 (where the finishing flight passes), as it
+// stands or in its animation; shapes that stay below, or only sense, are fine.
+TEST(AuthorTool, ValidateFailsOnWhatPlayWouldTripOver) {
+  auto withObstacle = [](const char* animation, float y, bool trigger) {
+    return [=](AuthorContent& a) {
+      Json level = Json::parse(ReadFile(a.content / "Prefabs/Levels/Level1.json"));
+      Json n = {{"name", "Ceiling"}, {"template", "Prefabs/Rectangle"}, {"position", {0, y, 0}}};
+      if (animation)
+        n["components"] = {
+            {{"type", "Animator"}, {"controller", std::string("Animation/Let/") + animation}}};
+      if (trigger)
+        n["children"] = {
+            {{"name", "Bar"}, {"components", {{{"type", "BoxCollider2D"}, {"isTrigger", true}}}}}};
+      level["children"].push_back(n);
+      WriteFile(a.content / "Prefabs/Levels/Level1.json", level.dump());
+    };
+  };
+  const std::string level1 = "Prefabs/Levels/Level1.json";
+  struct Case {
+    const char* what;
+    std::function<void(AuthorContent&)> edit;
+    std::string file, line;  // empty: valid
+  } cases[] = {
+      {"a mover placed apart from its start",
+       [](AuthorContent& a) {
+         Json level = Json::parse(ReadFile(a.content / "Prefabs/Levels/Level12.json"));
+         for (Json& c : level["children"])
+           if (c["name"] == "PolygonPaintedMovement9") c["position"] = {-3.6, 25, 0};
+         WriteFile(a.content / "Prefabs/Levels/Level12.json", level.dump());
+       },
+       "Prefabs/Levels/Level12.json",
+       ": moving obstacle \"PolygonPaintedMovement9\" is placed at (-3.6, 25) but starts at "
+       "(-3.6, 19.4)"},
+      {"an empty level text file", [](AuthorContent& a) { WriteFile(a.LevelText(), ""); },
+       "Assets/Resources/Levels.txt", ": holds no level text"},
+      {"a bar whose top passes 50", withObstacle(nullptr, 49.9f, false), level1,
+       ": obstacle \"Ceiling\" reaches height 50.06"},
+      {"a bar that an animation lifts past 50", withObstacle("RectangleMove5", 49.5f, false),
+       level1, ": obstacle \"Ceiling\" reaches height 50.26"},
+      {"a bar below 50", withObstacle(nullptr, 49.5f, false), "", ""},
+      {"a trigger bar past 50", withObstacle(nullptr, 49.9f, true), "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AuthorContent a;
+    fs::create_directories(a.content / "Assets/Resources");
+    fs::copy(fs::path(TAPCLIMB_CONTENT) / "Assets/Resources/Levels.txt", a.LevelText());
+    c.edit(a);
+    auto r = a.Author({"validate"});
+    if (c.line.empty()) {
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find((a.content / c.file).string() + c.line), std::string::npos) << r.err;
+  }
+}
+
+// A level text whose obstacle comes out without its animation controller is an
+// error: spawn-level names it, exits 1 and writes nothing.
+TEST(AuthorTool, SpawnLevelFailsOnAnObstacleItCannotCompleteAndWritesNothing) {
+  AuthorContent a;
+  WriteFile(
+      a.LevelText(),
+      R"({"letDataList":[{"type":11,"pos":{"x":0,"y":20,"z":0},"rot":{"x":0,"y":0,"z":0,"w":1},"scale":{"x":1,"y":1,"z":1},"animatorController":"Nope","color":{"r":1,"g":1,"b":1,"a":1},"index":0,"levelNum":0}]})"
+      "\n");
+  const fs::path out = a.work / "spawned.json";
+  auto r = a.Author({"spawn-level", "1", "--out", out.string()});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("no animation controller \"Animation/Let/Nope\""), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(a.LevelText().string() + ":1: 1 error (above); nothing is written"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(out));
 }
 
 TEST(AuthorPreview, PlacesTheLevelUnderTheLevelViewAndAgainWhenTheFileChanges) {
@@ -314,6 +457,13 @@ TEST(AuthorPreview, RunsHeadlessAsAProgram) {
                                        {"--content", TAPCLIMB_CONTENT, "preview", "2", "--headless",
                                         "--frames", "20", "--data-dir", data.path().string()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
+  // A source tree has no sounds (the build generates them): they come from the build.
+  AuthorContent source;
+  ASSERT_FALSE(fs::exists(source.content / "Sounds"));
+  r = source.Author(
+      {"preview", "2", "--headless", "--frames", "20", "--data-dir", data.path().string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err.find("missing resource"), std::string::npos) << r.err;
 }
 
 }  // namespace

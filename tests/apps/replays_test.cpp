@@ -132,20 +132,28 @@ TEST(ContactSheet, FramesGoRowByRowEachShrunkToTheAverageOfItsPixels) {
   EXPECT_TRUE(engine::ContactSheet({}, 3, 2).empty());
 }
 
+// No display server at all, or a DISPLAY that names none that runs (SDL then
+// fell back to its offscreen driver: the game ran invisibly, at full speed and
+// without a word): the one-line message and the contact sheet instead.
 TEST(NoDisplay, TheGamePlaysLevelOneHeadlessAndWritesAContactSheetHere) {
-  TempDir dir;
-  ScopedEnv display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr),
-      driver("SDL_VIDEODRIVER", nullptr);
-  ScopedCwd cwd(dir.path());
-  const auto r = testing_support::RunTapclimb({"--data-dir", (dir / "data").string()});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("tapclimb: no display", 0), 0u) << r.out;
-  const fs::path sheet = dir / "tapclimb-contact-sheet.png";
-  EXPECT_NE(r.out.find(sheet.string()), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("level 1 completed"), std::string::npos) << r.out;
-  EXPECT_GT(fs::file_size(sheet), 1000u);
-  EXPECT_FALSE(fs::exists(dir / "data" / "prefs.json"))
-      << "a replay must not touch the player's save";
+  for (const char* stale : {static_cast<const char*>(nullptr), ":97"}) {
+    SCOPED_TRACE(stale ? "a stale DISPLAY" : "no DISPLAY");
+    TempDir dir;
+    ScopedEnv display("DISPLAY", stale), wayland("WAYLAND_DISPLAY", nullptr),
+        driver("SDL_VIDEODRIVER", nullptr);
+    ScopedCwd cwd(dir.path());
+    // --frames: were the game to run invisibly after all, it ends.
+    const auto r =
+        testing_support::RunTapclimb({"--data-dir", (dir / "data").string(), "--frames", "100"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("tapclimb: no display", 0), 0u) << r.out;
+    const fs::path sheet = dir / "tapclimb-contact-sheet.png";
+    EXPECT_NE(r.out.find(sheet.string()), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("level 1 completed"), std::string::npos) << r.out;
+    EXPECT_GT(fs::file_size(sheet), 1000u);
+    EXPECT_FALSE(fs::exists(dir / "data" / "prefs.json"))
+        << "a replay must not touch the player's save";
+  }
 }
 
 TEST(AttractMode, AKeyInTheWindowEndsTheDemoForTheMenu) {

@@ -108,7 +108,8 @@ TEST(MenuFlow, ModeButtonSwitchesInTheSameFrameAndTheSoundButtonToggles) {
     EXPECT_EQ(s["volume"], r.volume) << "frame " << r.frame;
     EXPECT_EQ(s["mute"], r.mute) << "frame " << r.frame;
   }
-  // Each switch announces the new mode, plays the switch sound and loads that mode's level.
+  // Each switch announces the new mode and loads that mode's level; the switch sound
+  // plays only while sound is on (frame 100 is muted, so nothing is played or traced).
   const auto infinity = run.Kind("broadcast", "SetInfinityMode");
   const auto level = run.Kind("broadcast", "SetLevelMode");
   ASSERT_EQ(infinity.size(), 1u);
@@ -120,8 +121,20 @@ TEST(MenuFlow, ModeButtonSwitchesInTheSameFrameAndTheSoundButtonToggles) {
     if (a["channel"] == "addition" && a["clip"] == "Play") switchSounds.push_back(a["frame"]);
   for (const auto& l : run.Kind("load"))
     if (l["frame"].get<std::uint64_t>() > 0) loads.push_back(l["frame"]);
-  EXPECT_EQ(switchSounds, (std::vector<std::uint64_t>{20, 100}));
+  EXPECT_EQ(switchSounds, (std::vector<std::uint64_t>{20}));
   EXPECT_EQ(loads, (std::vector<std::uint64_t>{20, 100}));
+}
+
+TEST(MenuFlow, TheRatingControlAsksForTheBuildsRatingPage) {
+  const std::string address = TAPCLIMB_RATE_URL;
+  ASSERT_FALSE(address.empty()) << "a desktop build has a rating page";
+  TempDir dir;
+  WriteFile(dir / "rate.input", "20 click RateButton\n");
+  const e2e::Run run = e2e::RunGame(dir / "data", dir / "rate.input", 30);
+  ASSERT_EQ(run.process.exitCode, 0) << run.process.err;
+  // A headless run names the page without opening it.
+  EXPECT_NE(run.process.err.find(address + ": not opened in a headless run"), std::string::npos)
+      << run.process.err;
 }
 
 TEST(InfinityFlow, ReplayBeatsTheStoredBestOnceAndSavesItAtGameOver) {

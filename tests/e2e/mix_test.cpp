@@ -2,8 +2,10 @@
 // and the same run whether or not it is written.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "tests/e2e/Runs.h"
 
@@ -84,6 +86,43 @@ TEST(Mix, AudioOutIsTheSameOnEveryRunAndChangesNothingElse) {
   float peak = 0;
   for (float v : samples) peak = std::max(peak, std::fabs(v));
   EXPECT_GT(peak, 0.1f) << "the music is in the mix";
+}
+
+TEST(Mix, TheInfinityReplayWithANewBestNeverReachesFullScaleAndTheJingleStandsOut) {
+  const MixRun run = RunInfinityReplay(true);
+  int channels = 0, rate = 0;
+  const std::vector<float> samples = MixSamples(run.wav, channels, rate);
+  ASSERT_EQ(channels, 2);
+  ASSERT_FALSE(samples.empty());
+  float peak = 0;
+  std::size_t atFullScale = 0;
+  for (float v : samples) {
+    peak = std::max(peak, std::fabs(v));
+    if (std::fabs(v) >= 1.0f) ++atFullScale;
+  }
+  EXPECT_EQ(atFullScale, 0u);
+  EXPECT_LT(peak, 0.9f) << "the limiter's ceiling is -1 dBFS";
+
+  // The new best: the jingle on the second channel, over the Infinity music.
+  double at = -1;
+  std::istringstream lines(run.trace);
+  for (std::string line; std::getline(lines, line);) {
+    const auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_object() && j.value("ev", "") == "audio" && j.value("clip", "") == "NewScore" &&
+        j.value("channel", "") == "addition")
+      at = j["t"].get<double>();
+  }
+  ASSERT_GT(at, 1.0) << "the replay beats the best score";
+  auto rms = [&](double from, double to) {
+    const auto a = static_cast<std::size_t>(from * rate) * 2,
+               b = std::min(samples.size(), static_cast<std::size_t>(to * rate) * 2);
+    double sum = 0;
+    for (std::size_t i = a; i < b; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+    return 10 * std::log10(sum / static_cast<double>(b - a));
+  };
+  const double music = rms(at - 1.0, at), withJingle = rms(at, at + 0.6);
+  EXPECT_GT(withJingle - music, 3.0) << "the new-best jingle stands out of the music: music "
+                                     << music << " dB, with the jingle " << withJingle << " dB";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,6 +87,67 @@ std::string Drain(int fd) {
 }
 }  // namespace
 
+BackgroundProgram::BackgroundProgram(const std::string& program,
+                                     const std::vector<std::string>& args) {
+  char outTemplate[] = "/tmp/tapclimb-out-XXXXXX";
+  char errTemplate[] = "/tmp/tapclimb-err-XXXXXX";
+  outFd_ = mkstemp(outTemplate);
+  errFd_ = mkstemp(errTemplate);
+  outFile_ = outTemplate;
+  errFile_ = errTemplate;
+  std::fflush(nullptr);
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(outFd_, 1);
+    dup2(errFd_, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+}
+
+BackgroundProgram::~BackgroundProgram() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    Wait();
+  }
+  if (outFd_ >= 0) close(outFd_);
+  if (errFd_ >= 0) close(errFd_);
+  unlink(outFile_.c_str());
+  unlink(errFile_.c_str());
+}
+
+void BackgroundProgram::Signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
+ProcessResult BackgroundProgram::Wait() {
+  ProcessResult result;
+  if (pid_ <= 0) return result;
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  result.signalled = WIFSIGNALED(status);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  lseek(outFd_, 0, SEEK_SET);
+  lseek(errFd_, 0, SEEK_SET);
+  result.out = Drain(outFd_);
+  result.err = Drain(errFd_);
+  return result;
+}
+
+bool WaitForFile(const fs::path& file) {
+  for (int i = 0; i < 1000; ++i) {
+    std::error_code ec;
+    if (fs::exists(file, ec) && fs::file_size(file, ec) > 0) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
   ProcessResult result;
   char outTemplate[] = "/tmp/tapclimb-out-XXXXXX";
@@ -105,6 +167,7 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   }
   int status = 0;
   waitpid(pid, &status, 0);
+  result.signalled = WIFSIGNALED(status);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   lseek(outFd, 0, SEEK_SET);
   lseek(errFd, 0, SEEK_SET);

@@ -46,10 +46,30 @@ struct HeadlessEngine {
 };
 
 struct ProcessResult {
-  int exitCode = -1;
+  int exitCode = -1;  // 128 + the signal for a process that a signal ended
   std::string out;
   std::string err;
+  bool signalled = false;  // ended by a signal rather than by exiting
 };
+
+// A program started in the background, its output going to files. Killed and
+// waited for when dropped while still running.
+class BackgroundProgram {
+ public:
+  BackgroundProgram(const std::string& program, const std::vector<std::string>& args);
+  ~BackgroundProgram();
+  BackgroundProgram(const BackgroundProgram&) = delete;
+  BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+  void Signal(int signal);
+  ProcessResult Wait();
+
+ private:
+  int pid_ = -1;
+  int outFd_ = -1, errFd_ = -1;
+  std::string outFile_, errFile_;
+};
+// Waits (up to ten seconds) until the file exists and is not empty.
+bool WaitForFile(const std::filesystem::path& file);
 // How a forked child runs: as the unprivileged user "nobody" when the tests run
 // as root (so that file permissions apply as they do to a player), and within
 // an address-space limit (0: none; never under a sanitizer, which reserves

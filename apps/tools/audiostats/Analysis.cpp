@@ -218,6 +218,17 @@ double IntegratedLoudness(const Signal& s) {
   return lufs(gatedMean(lufs(absolute) - 10));
 }
 
+double BandPower(const Signal& s, double lowHz, double highHz) {
+  const std::size_t size = 8192;
+  const std::vector<double> p = PowerSpectrum(s, size);
+  double sum = 0;
+  for (std::size_t k = 0; k < p.size(); ++k) {
+    const double f = static_cast<double>(k) * s.rate / static_cast<double>(size);
+    if (f >= lowHz && f < highHz) sum += p[k];
+  }
+  return sum;
+}
+
 Bands BandEnergy(const Signal& s) {
   const std::size_t size = 8192;
   const std::vector<double> p = PowerSpectrum(s, size);
@@ -239,9 +250,9 @@ Bands BandEnergy(const Signal& s) {
 }
 
 Repeat StrongestRepeat(const Signal& s, double minLag) {
-  // Mono, brought down to about 12 kHz by averaging (the shape of the music, not
-  // its top octave, tells whether it repeats).
-  const std::size_t step = static_cast<std::size_t>(std::max(1, s.rate / 12000));
+  // Mono, brought down to about 4 kHz by averaging (the shape of the music, not
+  // its top octaves, tells whether it repeats).
+  const std::size_t step = static_cast<std::size_t>(std::max(1, s.rate / 4000));
   const std::size_t n = s.frames() / step;
   Repeat best;
   if (n < 4) return best;
@@ -346,38 +357,63 @@ std::string KeyName(const Key& k) {
   return PitchName(k.tonic) + (k.minor ? " minor" : " major");
 }
 
-PitchRange StrongestPartialRange(const Signal& s) {
+PitchRange FundamentalRange(const Signal& s) {
   const std::size_t size = 4096, hop = 2048;
   std::vector<double> window(size);
   for (std::size_t i = 0; i < size; ++i)
     window[i] = 0.5 - 0.5 * std::cos(2 * kPi * static_cast<double>(i) / static_cast<double>(size));
   std::vector<Complex> buf(size);
-  std::vector<std::pair<double, double>> frames;  // energy, frequency
+  std::vector<double> mag(size / 2);
+  std::vector<std::pair<double, double>> frames;  // energy, fundamental
+  const double binHz = static_cast<double>(s.rate) / static_cast<double>(size);
+  auto at = [&](double f) {
+    const auto k = static_cast<std::size_t>(std::lround(f / binHz));
+    double m = 0;
+    for (std::size_t j = k > 0 ? k - 1 : 0; j <= k + 1 && j < mag.size(); ++j)
+      m = std::max(m, mag[j]);
+    return m;
+  };
   for (std::size_t start = 0; start + size <= s.frames(); start += hop) {
     for (std::size_t i = 0; i < size; ++i)
       buf[i] = 0.5 * (s.left[start + i] + s.right[start + i]) * window[i];
     Fft(buf);
-    double energy = 0, top = 0;
-    std::size_t at = 0;
-    for (std::size_t k = 1; k < size / 2; ++k) {
-      const double m = std::norm(buf[k]);
-      energy += m;
-      if (m > top) {
-        top = m;
-        at = k;
+    double energy = 0;
+    for (std::size_t k = 0; k < mag.size(); ++k) {
+      mag[k] = std::abs(buf[k]);
+      energy += mag[k] * mag[k];
+    }
+    // Candidates a twelfth of a semitone apart from 80 Hz to 4 kHz.
+    double best = 0, bestScore = 0;
+    for (double f = 80; f < 4000; f *= std::pow(2.0, 1.0 / 144)) {
+      double score = 0, w = 1;
+      for (int h = 1; h <= 5; ++h, w *= 0.8) score += w * at(f * h);
+      // A fundamental must sound itself, or its sub-octave would win on even partials.
+      if (at(f) < 0.1 * at(f * 2) && at(f) < 0.1 * at(f * 3)) continue;
+      if (score > bestScore) {
+        bestScore = score;
+        best = f;
       }
     }
-    if (at == 0) continue;
-    // Parabolic interpolation between the peak's neighbours (log magnitudes).
-    const double l = std::log(std::norm(buf[at - 1]) + 1e-30), c = std::log(top + 1e-30),
-                 r = std::log(std::norm(buf[at + 1]) + 1e-30);
-    const double denom = l - 2 * c + r;
-    const double offset = denom != 0 ? 0.5 * (l - r) / denom : 0.0;
-    frames.push_back({energy, (static_cast<double>(at) + offset) * s.rate / size});
+    if (best <= 0) continue;
+    // Refined on the strongest of the first three partials: the peak of a
+    // parabola through its bin and their neighbours (log magnitudes).
+    int harmonic = 1;
+    for (int h = 2; h <= 3; ++h)
+      if (at(best * h) > at(best * harmonic)) harmonic = h;
+    auto k = static_cast<std::size_t>(std::lround(best * harmonic / binHz));
+    for (std::size_t j = k > 1 ? k - 1 : 1; j <= k + 1 && j + 1 < mag.size(); ++j)
+      if (mag[j] > mag[k]) k = j;
+    if (k >= 1 && k + 1 < mag.size()) {
+      const double l = std::log(mag[k - 1] + 1e-30), c = std::log(mag[k] + 1e-30),
+                   r = std::log(mag[k + 1] + 1e-30);
+      const double denom = l - 2 * c + r;
+      const double offset = denom != 0 ? 0.5 * (l - r) / denom : 0.0;
+      best = (static_cast<double>(k) + offset) * binHz / harmonic;
+    }
+    frames.push_back({energy, best});
   }
   PitchRange range;
   if (frames.empty()) return range;
-  // Frames that carry sound: within 30 dB of the loudest.
   double loudest = 0;
   for (const auto& f : frames) loudest = std::max(loudest, f.first);
   std::vector<double> freqs;
@@ -390,6 +426,79 @@ PitchRange StrongestPartialRange(const Signal& s) {
   range.low = pct(0.05);
   range.high = pct(0.95);
   return range;
+}
+
+Tempo EstimateTempo(const Signal& s, double minBpm, double maxBpm) {
+  // Onset strength: how much each band's magnitude rose since the last frame.
+  const std::size_t size = 1024, hop = 256;
+  std::vector<double> window(size);
+  for (std::size_t i = 0; i < size; ++i)
+    window[i] = 0.5 - 0.5 * std::cos(2 * kPi * static_cast<double>(i) / static_cast<double>(size));
+  std::vector<Complex> buf(size);
+  std::vector<double> previous(size / 2, 0.0), onset;
+  for (std::size_t start = 0; start + size <= s.frames(); start += hop) {
+    for (std::size_t i = 0; i < size; ++i)
+      buf[i] = 0.5 * (s.left[start + i] + s.right[start + i]) * window[i];
+    Fft(buf);
+    double flux = 0;
+    for (std::size_t k = 1; k < size / 2; ++k) {
+      const double m = std::log1p(1000 * std::abs(buf[k]));
+      flux += std::max(0.0, m - previous[k]);
+      previous[k] = m;
+    }
+    onset.push_back(flux);
+  }
+  Tempo best;
+  if (onset.size() < 8) return best;
+  {
+    // Smoothed a little, so that a beat that falls between frames still lines up.
+    const std::vector<double> raw = onset;
+    const std::size_t n = raw.size();
+    for (std::size_t i = 0; i < n; ++i)
+      onset[i] = (raw[(i + n - 2) % n] + 4 * raw[(i + n - 1) % n] + 6 * raw[i] +
+                  4 * raw[(i + 1) % n] + raw[(i + 2) % n]) /
+                 16;
+  }
+  double mean = 0;
+  for (double v : onset) mean += v;
+  mean /= static_cast<double>(onset.size());
+  for (double& v : onset) v -= mean;
+  double zero = 0;
+  for (double v : onset) zero += v * v;
+  if (zero <= 0) return best;
+  const double framesPerSecond = static_cast<double>(s.rate) / static_cast<double>(hop);
+  const auto n = onset.size();
+  auto correlation = [&](std::size_t lag) {
+    double c = 0;
+    for (std::size_t i = 0; i < n; ++i) c += onset[i] * onset[(i + lag) % n];  // the loop wraps
+    return c / zero;
+  };
+  const auto first = static_cast<std::size_t>(framesPerSecond * 60 / maxBpm);
+  const auto last = static_cast<std::size_t>(framesPerSecond * 60 / minBpm);
+  std::size_t at = 0;
+  for (std::size_t lag = std::max<std::size_t>(first, 2); lag <= last && lag + 1 < n; ++lag)
+    if (const double c = correlation(lag); c > best.strength) {
+      best.strength = c;
+      at = lag;
+    }
+  if (at == 0) return best;
+  // A beat that repeats in pairs shows at twice its period as well: the faster
+  // of the two is the beat when it repeats nearly as strongly.
+  if (at / 2 >= first && at / 2 >= 2) {
+    std::size_t half = at / 2;
+    for (std::size_t lag : {at / 2 - 1, at / 2 + 1})
+      if (correlation(lag) > correlation(half)) half = lag;
+    if (const double c = correlation(half); c >= 0.7 * best.strength) {
+      best.strength = c;
+      at = half;
+    }
+  }
+  // Between frames: the peak of a parabola through the best lag and its neighbours.
+  const double l = correlation(at - 1), c = best.strength, r = correlation(at + 1);
+  const double denom = l - 2 * c + r;
+  const double offset = denom != 0 ? std::clamp(0.5 * (l - r) / denom, -0.5, 0.5) : 0.0;
+  best.bpm = 60 * framesPerSecond / (static_cast<double>(at) + offset);
+  return best;
 }
 
 }  // namespace audiostats

@@ -39,6 +39,9 @@ struct Bands {
   double above4k = 0;
 };
 Bands BandEnergy(const Signal& s);
+// The energy itself (same frames, same scale for signals of the same length)
+// from lowHz up to highHz, to compare a part with the whole it belongs to.
+double BandPower(const Signal& s, double lowHz, double highHz);
 
 // The lag (seconds) at which the loop is most like itself, and how alike
 // (circular correlation, 1 = repeats exactly), over lags from minLag to the
@@ -66,12 +69,22 @@ int BestScale(const std::array<double, 12>& chroma);
 std::string KeyName(const Key& k);
 std::string PitchName(int pitchClass);
 
-// Frequency (Hz) of the strongest partial in each 4096-sample frame with
-// energy, as percentiles of those frames (a melody alone gives its range).
+// The fundamental of each 4096-sample frame that carries sound (the frequency
+// whose first five harmonics hold the most energy), as percentiles over those
+// frames: for a melody alone, the range it moves in.
 struct PitchRange {
   double low = 0;   // 5th percentile
   double high = 0;  // 95th percentile
 };
-PitchRange StrongestPartialRange(const Signal& s);
+PitchRange FundamentalRange(const Signal& s);
+
+// The tempo (beats a minute, between minBpm and maxBpm) at which the onsets
+// (rises of spectral energy) repeat most strongly, and how strongly (the
+// normalised autocorrelation of the onset envelope at that lag).
+struct Tempo {
+  double bpm = 0;
+  double strength = 0;
+};
+Tempo EstimateTempo(const Signal& s, double minBpm, double maxBpm);
 
 }  // namespace audiostats

@@ -1,10 +1,12 @@
 // tapclimb-audiostats: the figures of the game's sound, measured from files.
 //
-//   tapclimb-audiostats clips DIR [--melody DIR]
+//   tapclimb-audiostats clips DIR [--stems DIR]
 //       every clip of a Sounds folder: length, peak, RMS, loudness, energy by
 //       band, the strongest self-repeat and the key; then the loops' loudness
 //       spread, each jingle's level above the music and the keys they share.
-//       --melody reads each loop's melody alone (the generator's --stems).
+//       --stems reads each loop's melody and drums alone (the generator's
+//       --stems) for the melody's band and range, the tempo and the top end
+//       that the drums give.
 //   tapclimb-audiostats mix FILE.wav...
 //       a mix written by --audio-out: peak, samples at full scale, RMS, loudness.
 #include <cmath>
@@ -36,7 +38,7 @@ std::string Percent(double fraction) {
   return Fixed(100 * fraction, 1) + " %";
 }
 
-int Clips(const fs::path& dir, const fs::path& melodyDir) {
+int Clips(const fs::path& dir, const fs::path& stemsDir) {
   std::map<std::string, Signal> clips;
   std::map<std::string, std::uintmax_t> bytes;
   std::string error;
@@ -118,18 +120,24 @@ int Clips(const fs::path& dir, const fs::path& melodyDir) {
   sameKey("NewScore", "InGameInfinity");
   sameKey("Play", "Menu");
 
-  if (!melodyDir.empty()) {
-    std::cout << "\n| melody alone | 300 Hz-3 kHz | strongest partial (5th-95th percentile) |\n"
-                 "|---|---|---|\n";
+  if (!stemsDir.empty()) {
+    std::cout << "\n| loop | tempo (onsets) | melody alone in 300 Hz-3 kHz | melody's fundamental "
+                 "(5th-95th percentile) | drums above 4 kHz, share of the whole loop |\n"
+                 "|---|---|---|---|---|\n";
     for (const auto& l : loops) {
-      Signal m;
-      if (!ReadWav(melodyDir / (l + ".melody.wav"), m, error)) {
+      Signal melody, drums;
+      if (!ReadWav(stemsDir / (l + ".melody.wav"), melody, error) ||
+          !ReadWav(stemsDir / (l + ".drums.wav"), drums, error)) {
         std::cerr << "tapclimb-audiostats: " << error << '\n';
         return 1;
       }
-      const PitchRange p = StrongestPartialRange(m);
-      std::cout << "| " << l << " | " << Percent(BandEnergy(m).from300to3k) << " | "
-                << Fixed(p.low, 0) << "-" << Fixed(p.high, 0) << " Hz |\n";
+      const PitchRange p = FundamentalRange(melody);
+      const Tempo t = EstimateTempo(clips[l], 70, 170);
+      const double whole = BandPower(clips[l], 0, 1e9);
+      std::cout << "| " << l << " | " << Fixed(t.bpm, 1) << " bpm (" << Fixed(t.strength, 2)
+                << ") | " << Percent(BandEnergy(melody).from300to3k) << " | " << Fixed(p.low, 0)
+                << "-" << Fixed(p.high, 0) << " Hz | "
+                << Percent(whole > 0 ? BandPower(drums, 4000, 1e9) / whole : 0) << " |\n";
     }
   }
   return 0;
@@ -159,17 +167,17 @@ int Mixes(const std::vector<std::string>& files) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() >= 2 && args[0] == "clips") {
-    fs::path melody;
-    if (args.size() == 4 && args[2] == "--melody")
-      melody = args[3];
-    else if (args.size() != 2) {
-      std::cerr << "usage: tapclimb-audiostats clips DIR [--melody DIR]\n";
+    fs::path stems;
+    if (args.size() == 4 && args[2] == "--stems") {
+      stems = args[3];
+    } else if (args.size() != 2) {
+      std::cerr << "usage: tapclimb-audiostats clips DIR [--stems DIR]\n";
       return 2;
     }
-    return Clips(args[1], melody);
+    return Clips(args[1], stems);
   }
   if (args.size() >= 2 && args[0] == "mix")
     return Mixes(std::vector<std::string>(args.begin() + 1, args.end()));
-  std::cerr << "usage: tapclimb-audiostats clips DIR [--melody DIR] | mix FILE.wav...\n";
+  std::cerr << "usage: tapclimb-audiostats clips DIR [--stems DIR] | mix FILE.wav...\n";
   return 2;
 }

@@ -13,6 +13,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/Runners.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/text/NumberText.h"
 #include "game/GameComponents.h"
 #include "game/GameSetup.h"
@@ -143,6 +144,7 @@ std::vector<engine::GameObject*> Session::containerObjects() {
 
 void Session::ClearContainer() {
   for (engine::GameObject* c : containerObjects()) engine_->world().Destroy(c);
+  sources_.clear();
 }
 
 bool Session::LoadArrangement(const fs::path& file, std::string& error) {
@@ -152,19 +154,31 @@ bool Session::LoadArrangement(const fs::path& file, std::string& error) {
     error = err.rfind(file.string(), 0) == 0 ? err : file.string() + ": " + err;
     return false;
   }
+  // The document again, for the templates its obstacles name.
+  engine::Json doc;
+  if (!engine::ReadJsonFile(file, engine::file_kinds::kTemplate, doc, err)) {
+    error = err;
+    return false;
+  }
   ClearContainer();
+  const engine::Json* nodes = doc.contains("children") ? &doc["children"] : nullptr;
+  std::size_t i = 0;
   for (engine::GameObject* child : tmpl->root()->children()) {
     const engine::Vec3 pos = child->transform().position();
     const engine::Quat rot = child->transform().rotation();
     engine::GameObject* copy = engine_->world().Instantiate(*child);
     copy->transform().SetPositionAndRotation(pos, rot);
     copy->SetParent(&container(), true);
+    if (nodes && nodes->is_array() && i < nodes->size())
+      RecordTemplateSources((*nodes)[i], *copy, sources_);
+    ++i;
   }
   return true;
 }
 
 bool Session::WriteArrangement(const fs::path& file, std::string& error) {
-  return WriteJsonFileAtomically(file, ContainerToJson("Level", containerObjects()), error);
+  return WriteJsonFileAtomically(file, ContainerToJson("Level", containerObjects(), sources_),
+                                 error);
 }
 
 // --- commands ----------------------------------------------------------------------
@@ -200,6 +214,14 @@ void Check(bool ok, const std::string& error) {
   if (!ok) throw Failure{error};
 }
 
+// A command whose work logged errors (printed above) fails too, before it writes.
+void CheckNoErrors(engine::Engine& eng, std::size_t before, const std::string& what) {
+  const std::size_t errors = eng.logSink().errorCount() - before;
+  if (errors > 0)
+    throw Failure{what + ": " + std::to_string(errors) + (errors == 1 ? " error" : " errors") +
+                  " (above); nothing is written"};
+}
+
 int Capture(const Args& a, std::ostream& out) {
   Session s = OpenSession(a);
   std::string error;
@@ -223,7 +245,13 @@ int SpawnLevel(const Args& a, std::ostream& out) {
   LevelConverter& c = s.converter();
   c.levelNumber = a.level;
   std::string error;
+  const std::size_t errors = s.engine().logSink().errorCount();
   if (!c.SpawnLevel(&error)) Check(false, s.LevelSource(c.levelNumber) + ": " + error);
+  CheckNoErrors(s.engine(), errors, s.LevelSource(c.levelNumber));
+  // Each obstacle is its kind's template with the record applied.
+  const std::vector<engine::GameObject*> spawned = s.containerObjects();
+  for (std::size_t i = 0; i < spawned.size() && i < c.lets.letDataList.size(); ++i)
+    s.sources()[spawned[i]] = "Prefabs/" + Enums::Name(c.lets.letDataList[i].type);
   Check(s.WriteArrangement(a.out, error), error);
   out << "level " << a.level << " (entry " << c.levelNumber << "): " << c.lets.letDataList.size()
       << " obstacles written to " << a.out << "\n";
@@ -242,7 +270,13 @@ int Spawn(const Args& a, Enums::LetType kind, engine::Color colour, std::ostream
   LevelConverter& c = s.converter();
   c.letType = kind;
   c.color = colour;
+  const std::size_t errors = s.engine().logSink().errorCount();
   Check(c.Spawn(&error), error);
+  CheckNoErrors(s.engine(), errors, "spawn " + Enums::Name(kind));
+  // The new obstacle is the container's last child.
+  if (s.container().childCount() > 0)
+    s.sources()[s.container().child(s.container().childCount() - 1)] =
+        "Prefabs/" + Enums::Name(kind);
   Check(s.WriteArrangement(a.out, error), error);
   const std::size_t count = s.container().childCount();
   out << "placed a " << Enums::Name(kind) << " in " << a.out << " (" << count
@@ -255,14 +289,20 @@ int SetColour(const Args& a, engine::Color colour, std::ostream& out) {
   std::string err;
   std::shared_ptr<engine::Template> tmpl = engine::Template::LoadFromFile(a.file, err);
   if (!tmpl) throw Failure{err.rfind(a.file, 0) == 0 ? err : a.file + ": " + err};
+  engine::Json doc;
+  Check(engine::ReadJsonFile(a.file, engine::file_kinds::kTemplate, doc, err), err);
   engine::GameObject* ref = s.engine().world().Instantiate(*tmpl->root());
+  TemplateSources sources;
+  RecordTemplateSources(doc, *ref, sources);
   LevelConverter& c = s.converter();
   c.levelRef = ref;
   c.colorLevel = colour;
+  const std::size_t errors = s.engine().logSink().errorCount();
   c.SetColor();
+  CheckNoErrors(s.engine(), errors, "set-color " + a.file);
   const std::string target = a.out.empty() ? a.file : a.out;
   std::string error;
-  Check(WriteJsonFileAtomically(target, ObjectToJson(*ref, false), error), error);
+  Check(WriteJsonFileAtomically(target, NodeToJson(*ref, sources, false), error), error);
   out << "recoloured " << a.file << " into " << target << "\n";
   return 0;
 }
@@ -312,6 +352,15 @@ int Preview(const Args& a, std::optional<std::uint64_t> frames) {
   // The preview's save stays apart from the player's.
   config.dataDir = a.dataDir.empty() ? engine::DefaultDataDir() / "preview" : fs::path(a.dataDir);
   engine::Engine eng(config);
+  // The sounds are generated at build time: a source tree takes the build's.
+  if (!fs::is_directory(content / "Sounds", ec)) {
+    const std::optional<fs::path> built = engine::FindContentRoot();
+    if (!built || !fs::is_directory(*built / "Sounds", ec))
+      throw Failure{(content / "Sounds").string() +
+                    ": missing; the sounds are generated when the game is built: build it "
+                    "(cmake --build build) and preview again"};
+    eng.resources().MapFolder("Sounds", *built);
+  }
   engine::AddEngineSystems(eng);
   InstallGame(eng);
   std::string error;
@@ -331,42 +380,50 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
       "(Scenes/Authoring.json) of a content folder",
       "tapclimb-author"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("tapclimb-author ") + TAPCLIMB_VERSION);
   Args a;
   app.add_option("--content", a.content,
-                 "Content root (default: the game's, found as the game finds it)");
+                 "Content root (default: the game's, found as the game finds it)")
+      ->type_name("DIR");
 
   auto* capture = app.add_subcommand("capture", "Capture the obstacles of FILE as level N");
   capture->add_option("N", a.level, "Level number")->required()->check(CLI::PositiveNumber);
-  capture->add_option("--from", a.file, "Template file with the arranged obstacles")->required();
+  capture->add_option("--from", a.file, "Template file with the arranged obstacles")
+      ->required()
+      ->type_name("FILE");
 
   auto* spawnLevel =
       app.add_subcommand("spawn-level", "Rebuild level N from its level text into FILE");
   spawnLevel->add_option("N", a.level, "Level number (6 and above wrap onto 1 to 5)")
       ->required()
       ->check(CLI::PositiveNumber);
-  spawnLevel->add_option("--out", a.out, "Template file to write")->required();
+  spawnLevel->add_option("--out", a.out, "Template file to write")->required()->type_name("FILE");
 
   auto* spawn = app.add_subcommand("spawn", "Place one obstacle of KIND in the arrangement FILE");
   spawn->add_option("KIND", a.kind, "Obstacle kind")->required();
-  spawn->add_option("--color", a.colour, "Colour of its parts, R,G,B,A from 0 to 1")->required();
+  spawn->add_option("--color", a.colour, "Colour of its parts, R,G,B,A from 0 to 1")
+      ->required()
+      ->type_name("R,G,B,A");
   spawn->add_option("--out", a.out, "Arrangement file (created, or grown when it exists)")
-      ->required();
+      ->required()
+      ->type_name("FILE");
 
   auto* setColour = app.add_subcommand("set-color", "Recolour a level template");
   setColour->add_option("RGBA", a.colour, "Colour, R,G,B,A from 0 to 1")->required();
-  setColour->add_option("--level", a.file, "Level template file")->required();
-  setColour->add_option("--out", a.out, "Where to write the result (default: in place)");
+  setColour->add_option("--level", a.file, "Level template file")->required()->type_name("FILE");
+  setColour->add_option("--out", a.out, "Where to write the result (default: in place)")
+      ->type_name("FILE");
 
   auto* pull = app.add_subcommand("pull-levels", "Lay out the twenty level templates side by side");
-  pull->add_option("--out", a.out, "Template file to write")->required();
+  pull->add_option("--out", a.out, "Template file to write")->required()->type_name("FILE");
 
   auto* validate = app.add_subcommand("validate", "Check the level content and Levels.txt");
 
   auto* preview = app.add_subcommand("preview", "Play the game with level N shown for preview");
   preview->add_option("N", a.level, "Level number")->required()->check(CLI::PositiveNumber);
   preview->add_flag("--headless", a.headless, "No window; needs --frames");
-  preview->add_option("--frames", a.frames, "Run N frames, then exit 0");
-  preview->add_option("--data-dir", a.dataDir, "Where the preview's save lives");
+  preview->add_option("--frames", a.frames, "Run N frames, then exit 0")->type_name("N");
+  preview->add_option("--data-dir", a.dataDir, "Where the preview's save lives")->type_name("DIR");
 
   std::optional<Enums::LetType> kind;
   std::optional<engine::Color> colour;
@@ -409,6 +466,9 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
       }
       if (a.headless && !frames) throw CLI::ValidationError("--headless", "needs --frames");
     }
+  } catch (const CLI::CallForVersion& e) {
+    out << e.what() << "\n";
+    return 0;
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) {
       out << app.help();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/tools/author/ObjectWriter.h"
 #include "engine/Engine.h"
 
 class LevelConverter;
@@ -43,9 +44,12 @@ class Session {
   // template file, each at the placement it has there.
   bool LoadArrangement(const std::filesystem::path& file, std::string& error);
   // Writes the container's children as a template file (read back by
-  // LoadArrangement to the same objects).
+  // LoadArrangement to the same objects), each obstacle made from a template as
+  // a reference to it with what differs.
   bool WriteArrangement(const std::filesystem::path& file, std::string& error);
   void ClearContainer();
+  // The templates the objects were made from (references kept when written).
+  TemplateSources& sources() { return sources_; }
 
   // Where level list entry `entry` (from 1) came from, for messages: the
   // level text file and its line, or the authoring scene's own list.
@@ -56,6 +60,7 @@ class Session {
   LevelConverter* converter_ = nullptr;
   std::string levelSource_;  // the file the level list was read from, or the scene
   bool levelsFromFile_ = false;
+  TemplateSources sources_;
 };
 
 }  // namespace author

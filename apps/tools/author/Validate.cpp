@@ -1,16 +1,21 @@
 #include "apps/tools/author/Validate.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <sstream>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/assets/Template.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/platform/BoundedRead.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/JsonFields.h"
+#include "engine/text/NumberText.h"
 #include "game/enums/LetType.h"
 #include "game/levels/LevelData.h"
+#include "game/levels/Movement.h"
 
 namespace author {
 
@@ -21,11 +26,63 @@ namespace {
 constexpr float kLowest = 0;
 constexpr float kHighest = 50;
 
+// Poses sampled per animation state, besides the keyframes' own times.
+constexpr int kPoseSamples = 120;
+
+// The highest point of the solid (non-trigger) shapes of obj and its
+// descendants as they stand; nullopt without any.
+std::optional<float> SolidTop(const engine::GameObject& obj) {
+  std::optional<float> top;
+  auto raise = [&](float y) { top = top ? std::max(*top, y) : y; };
+  std::vector<engine::ColliderPiece2D> pieces;
+  std::string err;
+  for (const auto& c : obj.components()) {
+    auto* collider = dynamic_cast<const engine::Collider2D*>(c.get());
+    if (!collider || !c->IsAlive() || collider->isTrigger()) continue;
+    pieces.clear();
+    if (!collider->BuildPieces(pieces, err)) continue;
+    const engine::Affine& m = obj.transform().worldMatrix();
+    const engine::Vec3 scale = obj.transform().lossyScale();
+    for (const engine::ColliderPiece2D& p : pieces) {
+      if (p.circle) {
+        const float r = p.radius * std::max(std::fabs(scale.x), std::fabs(scale.y));
+        raise(m.Apply({p.center.x, p.center.y, 0}).y + r);
+      } else {
+        for (engine::Vec2 v : p.points) raise(m.Apply({v.x, v.y, 0}).y);
+      }
+    }
+  }
+  for (const engine::GameObject* child : obj.children())
+    if (child->activeSelf())
+      if (auto t = SolidTop(*child)) raise(*t);
+  return top;
+}
+
+// The highest point the obstacle's solid shapes reach in any pose its animator
+// gives it (the pose it stands in without one).
+std::optional<float> AnimatedSolidTop(engine::GameObject& obstacle) {
+  std::optional<float> top = SolidTop(obstacle);
+  auto* animator = obstacle.GetComponent<engine::Animator>();
+  const engine::AnimatorController* controller = animator ? animator->controller.get() : nullptr;
+  if (!controller) return top;
+  for (const engine::AnimatorState& state : controller->states) {
+    const float length = state.clip.length;
+    std::vector<float> times;
+    for (int k = 0; k <= kPoseSamples; ++k) times.push_back(length * k / kPoseSamples);
+    for (const engine::AnimationTrack& track : state.clip.tracks)
+      for (const auto& key : track.keys) times.push_back(key.time);
+    for (float t : times) {
+      animator->Play(state.name, 0, length > 0 ? std::clamp(t / length, 0.0f, 1.0f) : 0.0f);
+      animator->Advance(0);
+      if (auto y = SolidTop(obstacle)) top = top ? std::max(*top, *y) : *y;
+    }
+  }
+  return top;
+}
+
+// To the thousandth, as authors write heights ("50.06", "-3.6", "20").
 std::string Height(float y) {
-  std::string s = std::to_string(y);
-  s.erase(s.find_last_not_of('0') + 1);
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return s;
+  return engine::ShortestText(static_cast<float>(std::round(y * 1000.0f) / 1000.0f));
 }
 
 class Checker {
@@ -76,15 +133,40 @@ class Checker {
       float previous = kLowest;
       for (engine::GameObject* child : tmpl->root()->children()) {
         const std::string who = "obstacle \"" + child->name() + "\"";
-        const float y = child->transform().localPosition().y;
+        const engine::Vec3 at = child->transform().localPosition();
+        const float y = at.y;
         if (y < kLowest || y > kHighest)
           Add(file.string(), who + " is at height " + Height(y) + ", outside 0 to 50");
         else if (y < previous)
           Add(file.string(), who + " at height " + Height(y) + " comes after one at " +
                                  Height(previous) + ": obstacles go lowest first");
         previous = std::max(previous, y);
+        // Play places a moving obstacle by its authored start; the placement must say the same.
+        if (auto* mv = child->GetComponent<Movement>()) {
+          const engine::Vec2 start = mv->dataMovement.pos;
+          if (start.x != at.x || start.y != at.y)
+            Add(file.string(), "moving " + who + " is placed at (" + Height(at.x) + ", " +
+                                   Height(at.y) + ") but starts at (" + Height(start.x) + ", " +
+                                   Height(start.y) +
+                                   "), its Movement's dataMovement.pos: " + "the two must agree");
+        }
       }
+      TopOfLevel(file, *tmpl);
     }
+  }
+
+  // Above the level's top the ball flies on to the level-complete screen and
+  // cannot die: a solid shape up there would hold it under it for good.
+  void TopOfLevel(const fs::path& file, const engine::Template& tmpl) {
+    engine::GameObject* copy = eng_.world().Instantiate(*tmpl.root());
+    for (engine::GameObject* child : copy->children()) {
+      const std::optional<float> top = AnimatedSolidTop(*child);
+      if (top && *top > kHighest)
+        Add(file.string(), "obstacle \"" + child->name() + "\" reaches height " + Height(*top) +
+                               " (its solid shape, animation included), above the level's top " +
+                               "at 50 where the finishing flight passes");
+    }
+    eng_.world().Destroy(copy);
   }
 
   void Controllers() {
@@ -109,7 +191,9 @@ class Checker {
     }
     std::istringstream in(text);
     int number = 0;
+    bool any = false;
     for (std::string line; std::getline(in, line);) {
+      any = true;
       ++number;
       const std::string where = file.string() + ":" + std::to_string(number);
       Lets lets;
@@ -143,6 +227,9 @@ class Checker {
                          "\": " + cerr);
       }
     }
+    if (!any)
+      Add(file.string(),
+          "holds no level text: spawn-level reads its levels from here (capture writes them)");
   }
 
   std::vector<Problem> Take() { return std::move(problems_); }

@@ -43,6 +43,10 @@ GOLD = [1.0, 0.84, 0.24, 1]
 PINK = [0.95, 0.36, 0.6, 1]
 PANEL = [0.13, 0.15, 0.29, 0.92]
 BUTTON_DARK = [0.22, 0.25, 0.45, 1]
+# The backdrop under the HUD's top labels: what slides beneath stays in view.
+STRIP = [0.086, 0.102, 0.188, 0.6]
+# Seconds a screen takes to fade in where it would otherwise cut in.
+FADE_SECONDS = 0.2
 
 
 def write(rel, doc):
@@ -122,6 +126,14 @@ def controllers():
             ]), [{"to": "Idle", "when": {"NewBest": False}}]),
         ],
     })
+    # A quick fade in from the backdrop where a screen would otherwise cut in:
+    # the screen's own "Fade" cover plays it each time the screen is shown.
+    backdrop = [0.086, 0.102, 0.188]
+    write("Animation/Fade.json", {
+        "defaultState": "In",
+        "states": [state("In", clip(FADE_SECONDS, tracks=[
+            track("", "color", [[0] + backdrop + [1], [FADE_SECONDS] + backdrop + [0]])]))],
+    })
     write("Animation/Glint.json", {
         "parameters": {"Tap": False},
         "defaultState": "Idle",
@@ -151,12 +163,52 @@ def start_cover_controller():
     })
 
 
+def clip_right_of(poly, c):
+    """The part of a polygon (counter-clockwise) right of x = c (Sutherland-Hodgman)."""
+    out = []
+    for i, p in enumerate(poly):
+        q = poly[(i + 1) % len(poly)]
+        if p[0] >= c:
+            out.append(p)
+        if (p[0] >= c) != (q[0] >= c):
+            t = (c - p[0]) / (q[0] - p[0])
+            out.append([c, p[1] + t * (q[1] - p[1])])
+    return out
+
+
+def muted_speaker():
+    """A small speaker with a cross beside it, as one outline: the cross's left
+    arms reach into the cone's right edge, so the two make one shape."""
+    edge = 0.0  # the cone's right edge, from -0.42 to 0.42
+    cx, arm, half = 0.22, 0.32, 0.055  # the cross: centre, arm length from it, half thickness
+    # A plus of arm length `arm`, counter-clockwise from its right arm, turned 45 degrees.
+    plus = [[arm, -half], [arm, half], [half, half], [half, arm], [-half, arm], [-half, half],
+            [-arm, half], [-arm, -half], [-half, -half], [-half, -arm], [half, -arm], [half, -half]]
+    k = 0.5 ** 0.5
+    cross = [[cx + k * (x - y), k * (x + y)] for x, y in plus]
+    right = clip_right_of(cross, edge)
+    # From the lowest point on the edge, round the cross's right side to the highest.
+    on_edge = [i for i, p in enumerate(right) if abs(p[0] - edge) < 1e-9]
+    low = min(on_edge, key=lambda i: right[i][1])
+    high = max(on_edge, key=lambda i: right[i][1])
+    arc = []
+    i = low
+    while True:
+        arc.append(right[i])
+        if i == high:
+            break
+        i = (i + 1) % len(right)
+    r = lambda v: round(v, 4)
+    body = [[-0.5, -0.18], [-0.22, -0.18], [edge, -0.42]]
+    top = [[edge, 0.42], [-0.22, 0.18], [-0.5, 0.18]]
+    return [[r(x), r(y)] for x, y in body + arc + top]
+
+
 def sprites():
     speaker = [[-0.5, -0.2], [-0.15, -0.2], [0.25, -0.5], [0.25, 0.5], [-0.15, 0.2], [-0.5, 0.2]]
     write("Sprites/VolumeOn.json", {"kind": "Polygon", "size": [1, 1], "vertices": speaker})
-    # A speaker cut short: no cone, so it reads as muted beside the full one.
-    write("Sprites/VolumeOff.json", {"kind": "Polygon", "size": [1, 1],
-                                     "vertices": [[-0.5, -0.2], [-0.15, -0.2], [-0.15, 0.2], [-0.5, 0.2]]})
+    # Muted: the speaker with a cross beside it.
+    write("Sprites/VolumeOff.json", {"kind": "Polygon", "size": [1, 1], "vertices": muted_speaker()})
     write("Sprites/ModeLevel.json", {"kind": "Triangle", "size": [1, 1]})
     write("Sprites/ModeInfinity.json", {"kind": "Star", "size": [1, 1], "points": 5, "innerRatio": 0.45})
 
@@ -186,6 +238,22 @@ def button(target, operation):
 
 
 C = "App/Controllers/Canvas/"
+
+
+def fade():
+    # Over the whole screen, last among its children; takes no presses (no button).
+    return node("Fade", [stretch(), image([0.086, 0.102, 0.188, 0]),
+                         comp("Animator", controller="Animation/Fade")])
+
+
+def top_strip(group_y, group_h, bottom):
+    """The translucent strip behind a HUD group's labels, from `bottom` (a fraction
+    of the screen's height) to the top edge, across the whole width; a child of the
+    group centred at group_y with height group_h (reference pixels)."""
+    height = (1 - bottom) * REF_H
+    centre_above_group_bottom = (1 + bottom) / 2 * REF_H - (group_y * REF_H - group_h / 2)
+    return node("Strip", [rect((0.5, 0), size=(REF_W, height), pos=(0, centre_above_group_bottom)),
+                          image(STRIP)])
 
 # Every control, by its rect (anchor, size), for the free-area check below.
 CONTROLS = []
@@ -229,36 +297,45 @@ def scene():
         node("Blick", [comp("BlickModel")]),
     ])
 
+    # Large and bright enough to be seen where a fall bursts them, at the view's lower edge.
     def piece(i, colour):
         return node("Piece%d" % i, [
             comp("RigidBody2D", bodyType="Dynamic", mass=1, gravityScale=0),
-            comp("SpriteRenderer", kind="Circle", size=[0.16, 0.16], color=colour, sortingOrder=6),
-        ], position=[0.1 * (i - 1), 0.08 * (i % 2), 0])
+            comp("SpriteRenderer", kind="Circle", size=[0.3, 0.3], color=colour, sortingOrder=7),
+        ], position=[0.1 * (i - 1), 0.08 * (i % 2), 0], children=[
+            node("Glow", [comp("SpriteRenderer", kind="Circle", size=[0.6, 0.6], color=[1, 0.95, 0.75, 0.4],
+                               sortingOrder=6)]),
+        ])
 
     menu = node("Menu", [stretch(), comp("MenuView", circleRight="App/Views/CircleRight",
                                          changeMode="App/Views/Canvas/Menu/ModeButton",
-                                         level="Sprites/ModeLevel", infinity="Sprites/ModeInfinity"),
+                                         level="Sprites/ModeLevel", infinity="Sprites/ModeInfinity",
+                                         levelCaption="\u2192 LEVELS", infinityCaption="\u2192 INFINITY"),
                          comp("Animator", controller="Animation/Menu")], [
         node("Title", [rect((0.5, 0.755), size=(1000, 200)), text("TAP CLIMB", 150)]),
         node("Subtitle", [rect((0.5, 0.69), size=(1000, 70)), text("tap left or right to climb", 44, DIM_TEXT,
                                                                        bold=False)]),
-        # Shown with the menu only: the start press is the first tap and hides it.
-        node("TapHint", [rect((0.5, 0.45), size=(1000, 100)), text("TAP TO FLY", 60)]),
+        # Shown with the menu only: only PLAY starts a climb.
+        node("TapHint", [rect((0.5, 0.45), size=(1000, 100)), text("TAP PLAY TO START", 60)]),
         node("HintLeft", [rect((0.2, 0.22), size=(200, 200)), image((1, 1, 1, 0), "Circle")]),
         node("HintRight", [rect((0.8, 0.22), size=(200, 200)), image((1, 1, 1, 0), "Circle")]),
         control("PlayButton", (0.5, 0.62), (460, 170), [image(GREEN, "RoundedBox"),
                                                          button(C + "Menu", "MenuController.StartGame")],
                 [node("Label", [stretch(), text("PLAY", 90)])]),
         control("ModeButton", (0.3, 0.355), (140, 140), [comp("UIImage", sprite="Sprites/ModeInfinity", color=GOLD),
-                                                        button(C + "Menu", "MenuController.ChangeMode")]),
+                                                        button(C + "Menu", "MenuController.ChangeMode")],
+                # Says the mode a tap switches to (the menu keeps it so).
+                [node("Caption", [rect((0.5, -0.3), size=(300, 60)), text("\u2192 INFINITY", 34, DIM_TEXT)])]),
         control("Volume", (0.5, 0.355), (140, 140), [comp("UIImage", sprite="Sprites/VolumeOn", color=TEXT),
                                                     button(C + "Menu", "MenuController.VolumeTrigger")]),
         control("RateButton", (0.7, 0.355), (140, 140), [image(PINK, "Heart"),
                                                         button(C + "Menu", "MenuController.RateApp")]),
+        fade(),
     ])
 
     hud = node("GameUI", [stretch(), comp("GameUIView")], [
         node("Level", [rect((0.5, 0.92), size=(1000, 220))], [
+            top_strip(0.92, 220, 0.85),
             node("LevelIndicator", [stretch()], [
                 node("TextLevel", [rect((0.5, 0.7), size=(1000, 100)), text("L E V E L  1", 64)]),
                 node("ProgressBar", [rect((0.5, 0.25), size=(760, 34)), image((1, 1, 1, 0.18))], [
@@ -267,6 +344,7 @@ def scene():
             ]),
         ]),
         node("Infinity", [rect((0.5, 0.89), size=(1000, 320))], [
+            top_strip(0.89, 320, 0.8),
             node("InMenu", [stretch(), comp("Animator", controller="Animation/InMenu")], [
                 # At the group's edges, so both labels clear the score when a run
                 # shrinks the group to 0.6 about its middle.
@@ -293,12 +371,14 @@ def scene():
     ])
 
     level_complete = node("LevelComplete", [stretch(), comp("LevelCompleteView")], [
-        node("Backdrop", [stretch(), image((0.03, 0.04, 0.1, 0.55))]),
+        # Light enough that the finishing flight's streak still shines through.
+        node("Backdrop", [stretch(), image((0.03, 0.04, 0.1, 0.2))]),
         node("Title", [rect((0.5, 0.72), size=(1000, 150)), text("LEVEL COMPLETE", 90, GOLD)]),
         node("LevelNumber", [rect((0.5, 0.62), size=(1000, 160)), text("0", 140)]),
         control("Next", (0.5, 0.3), (460, 170), [image(GREEN, "RoundedBox"),
                                                  button(C + "LevelComplete", "LevelCompleteController.GoMenu")],
                 [node("Label", [stretch(), text("NEXT", 90)])]),
+        fade(),
     ])
 
     skip = node("SkipScreen", [stretch(), comp("SkipView")], [
@@ -336,20 +416,25 @@ def scene():
             comp("RigidBody2D", bodyType="Dynamic", mass=1, gravityScale=0),
             comp("CircleCollider2D", radius=0.25),
             comp("SpriteRenderer", kind="Circle", size=[0.5, 0.5], color=[1, 1, 1, 1], sortingOrder=20),
-            comp("TrailRenderer", time=0.25, width=0.32, startColor=[1, 1, 1, 0.5], endColor=[1, 1, 1, 0],
-                 sortingOrder=19),
+            # Tapers and fades along its length too, so the long trail the finishing
+            # flight leaves reads as a light streak.
+            comp("TrailRenderer", time=0.25, width=0.24, startColor=[1, 1, 1, 1],
+                 endColor=[1, 0.95, 0.8, 0], fadeAlongLength=True, sortingOrder=19),
             comp("BallView"),
+            # Drawn between its last two physics steps, so a climb looks smooth at any frame rate.
+            comp("SmoothMotion"),
         ]),
         node("BallDestroy", [comp("BallDestroyView")], [
             node("Group%d" % g, children=[piece(i, [1, 1, 1, 1]) for i in range(4)]) for g in range(3)
         ] + [
-            node("ParticleForBallDestroy", [comp("SpriteRenderer", kind="Star", size=[0.7, 0.7],
+            node("ParticleForBallDestroy", [comp("SpriteRenderer", kind="Star", size=[1.3, 1.3],
                                                  color=[1, 0.9, 0.5, 1], sortingOrder=6)]),
         ]),
         node("Canvas", [comp("Canvas", referenceResolution=[REF_W, REF_H]), comp("CanvasView")], [
             menu, hud, level_complete, skip,
         ]),
-        node("MainCamera", [comp("Camera", orthographicSize=5, backgroundColor=BACKGROUND), comp("CameraView")],
+        node("MainCamera", [comp("Camera", orthographicSize=5, backgroundColor=BACKGROUND), comp("CameraView"),
+                            comp("SmoothMotion")],
              walls + [ads_dummy_image], tag="MainCamera", position=[0, 0, -10]),
         node("LevelView", [comp("LevelView")]),
         node("Pool", [comp("PoolView")]),
@@ -366,13 +451,16 @@ def scene():
                 node("HighLine", [comp("SpriteRenderer", kind="Box", size=[2 * HALF_W, 0.08], color=GOLD,
                                        sortingOrder=2)]),
                 # Each run starts this label at a tenth of its scale, so its font is ten times
-                # the size it shows at.
-                node("Text", [comp("TextMesh", text="BEST", fontSize=4, color=GOLD, sortingOrder=2)],
-                     position=[0, 0.35, 0], scale=[0.1, 0.1, 1]),
+                # the size it shows at. At the line's right end, out of the ball's way up the
+                # middle (the checkpoint's label keeps the left end).
+                node("Text", [comp("TextMesh", text="BEST", fontSize=3.5, color=GOLD, alignment="Right",
+                                   sortingOrder=2)],
+                     position=[HALF_W - 0.2, 0.3, 0], scale=[0.1, 0.1, 1]),
+                # The celebration shows below the line, where the ball has just come from.
                 node("AweSome", [comp("TextMesh", text="AWESOME!", fontSize=0.5, color=GOLD, sortingOrder=2)],
-                     position=[0, 1.4, 0]),
+                     position=[0, -0.8, 0]),
                 node("NewBest", [comp("TextMesh", text="NEW BEST", fontSize=0.45, color=TEXT, sortingOrder=2)],
-                     position=[0, 0.9, 0]),
+                     position=[0, -1.35, 0]),
             ]),
         ]),
         node("Blick", [comp("BlickView")], glints),

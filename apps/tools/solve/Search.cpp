@@ -132,10 +132,10 @@ std::string ScriptText(const std::vector<ScriptLine>& script, const std::string&
         out << "press " << l.event.x << ' ' << l.event.y;
         break;
       case engine::InputEvent::Kind::Key:
-        out << "key "
-            << (l.event.key == engine::Key::Left    ? "Left"
-                : l.event.key == engine::Key::Right ? "Right"
-                                                    : "Escape");
+        out << "key " << engine::KeyName(l.event.key);
+        break;
+      case engine::InputEvent::Kind::Pad:
+        out << "pad " << engine::PadButtonName(l.event.button);
         break;
     }
     out << '\n';

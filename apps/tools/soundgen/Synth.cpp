@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 
 namespace soundgen {
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+// A jingle's sound starts a little after its first sample: the encoder spreads
+// an onset back over one short block, which must not reach the first sample.
+constexpr std::int64_t kJingleLead = 480;  // 10 ms
 
 void PanGains(float pan, float& l, float& r) {
   // Constant power, so a centred note is as loud as a panned one.
@@ -17,11 +21,115 @@ void PanGains(float pan, float& l, float& r) {
   r = static_cast<float>(std::sin(a));
 }
 
+// One period of a sum of harmonics, 4096 points (plus one to interpolate into).
+using Table = std::vector<float>;
+constexpr std::size_t kTableSize = 4096;
+
+const Table& TableOf(const std::vector<float>& harmonics) {
+  static std::map<std::vector<float>, Table> tables;
+  Table& t = tables[harmonics];
+  if (t.empty()) {
+    t.resize(kTableSize + 1);
+    for (std::size_t i = 0; i <= kTableSize; ++i) {
+      double v = 0;
+      for (std::size_t h = 0; h < harmonics.size(); ++h)
+        v += harmonics[h] * std::sin(kTwoPi * static_cast<double>((h + 1) * i) / kTableSize);
+      t[i] = static_cast<float>(v);
+    }
+  }
+  return t;
+}
+
+float Read(const Table& t, double phase) {
+  const double x = phase * kTableSize;
+  const auto i = static_cast<std::size_t>(x);
+  const auto f = static_cast<float>(x - static_cast<double>(i));
+  return t[i] + (t[i + 1] - t[i]) * f;
+}
+
+// The harmonics of a tone that stay below the top of the band at frequency f.
+std::vector<float> BandLimited(const std::vector<float>& h, double f) {
+  std::vector<float> out;
+  for (std::size_t k = 0; k < h.size() && f * static_cast<double>(k + 1) < 20000.0; ++k)
+    out.push_back(h[k]);
+  return out;
+}
+
+// A seeded white-noise source in [-1, 1).
+class Noise {
+ public:
+  explicit Noise(std::uint32_t seed) : x_(seed * 2654435761u + 12345u) {}
+  float Next() {
+    x_ = x_ * 1664525u + 1013904223u;
+    return static_cast<float>(x_ >> 8) / 8388608.0f - 1.0f;
+  }
+
+ private:
+  std::uint32_t x_;
+};
+
+// A biquad filter (the usual cookbook designs) at kRate.
+class Biquad {
+ public:
+  enum class Kind { LowPass, HighPass, BandPass };
+  Biquad(Kind kind, double freq, double q) {
+    const double w = kTwoPi * freq / kRate, c = std::cos(w), alpha = std::sin(w) / (2 * q);
+    double b0 = 0, b1 = 0, b2 = 0;
+    switch (kind) {
+      case Kind::LowPass:
+        b0 = b2 = (1 - c) / 2;
+        b1 = 1 - c;
+        break;
+      case Kind::HighPass:
+        b0 = b2 = (1 + c) / 2;
+        b1 = -(1 + c);
+        break;
+      case Kind::BandPass:
+        b0 = alpha;
+        b1 = 0;
+        b2 = -alpha;
+        break;
+    }
+    const double a0 = 1 + alpha;
+    b0_ = b0 / a0;
+    b1_ = b1 / a0;
+    b2_ = b2 / a0;
+    a1_ = -2 * c / a0;
+    a2_ = (1 - alpha) / a0;
+  }
+  float Run(float x) {
+    const double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
+    x2_ = x1_;
+    x1_ = x;
+    y2_ = y1_;
+    y1_ = y;
+    return static_cast<float>(y);
+  }
+
+ private:
+  double b0_, b1_, b2_, a1_, a2_;
+  double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
+};
+
+double Vibrato(double t, float depth, float rate, float delay) {
+  if (depth <= 0 || t < delay) return 1.0;
+  const double fadeIn = std::min(1.0, (t - delay) / 0.3);
+  return 1.0 + depth * fadeIn * std::sin(kTwoPi * rate * (t - delay));
+}
+
 }  // namespace
 
 double Midi(double note) {
   return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
 }
+
+double Envelope::At(double t, double length) const {
+  double v = t < attack ? t / attack : sustain + (1.0 - sustain) * std::exp(-(t - attack) / decay);
+  if (t > length - release) v *= std::max(0.0, (length - t) / release);
+  return v;
+}
+
+// --- buffers ------------------------------------------------------------------
 
 Buffer::Buffer(double seconds, bool loop)
     : left_(static_cast<std::size_t>(std::llround(seconds * kRate)), 0.0f),
@@ -34,74 +142,193 @@ void Buffer::Add(std::int64_t frame, float l, float r) {
   if (loop_) {
     frame %= n;
     if (frame < 0) frame += n;
-  } else if (frame < 0 || frame >= n) {
-    return;
+  } else {
+    frame += kJingleLead;
+    if (frame < 0 || frame >= n) return;
   }
   left_[static_cast<std::size_t>(frame)] += l;
   right_[static_cast<std::size_t>(frame)] += r;
 }
 
-void Buffer::Tone(double start, double duration, double freq, float amp, float pan, const Timbre& t,
-                  double endFreq) {
-  if (endFreq <= 0) endFreq = freq;
-  float gl, gr;
-  PanGains(pan, gl, gr);
-  const std::int64_t first = std::llround(start * kRate);
-  const std::int64_t count = std::llround(duration * kRate);
-  const double ratio = endFreq / freq;
-  double phase = 0;  // every note starts at a zero crossing
-  for (std::int64_t i = 0; i < count; ++i) {
-    const double tt = static_cast<double>(i) / kRate;
-    const double f = freq * std::pow(ratio, tt / duration);
-    double env = tt < t.attack ? tt / t.attack : std::exp(-(tt - t.attack) / t.decay);
-    if (tt > duration - t.release) env *= std::max(0.0, (duration - tt) / t.release);
-    double s = 0;
-    for (std::size_t h = 0; h < t.harmonics.size(); ++h) {
-      if (f * static_cast<double>(h + 1) >= kRate / 2.0) break;
-      s += t.harmonics[h] * std::sin(static_cast<double>(h + 1) * phase);
+void Buffer::Mix(const Buffer& other, float gain, double at) {
+  const auto n = static_cast<std::int64_t>(left_.size());
+  const std::int64_t offset = std::llround(at * kRate);
+  for (std::size_t i = 0; i < other.frames(); ++i) {
+    std::int64_t f = offset + static_cast<std::int64_t>(i);
+    if (loop_) {
+      f %= n;
+      if (f < 0) f += n;
+    } else if (f < 0 || f >= n) {
+      continue;
     }
-    const auto v = static_cast<float>(s * env * amp);
-    Add(first + i, v * gl, v * gr);
-    phase = std::fmod(phase + kTwoPi * f / kRate, kTwoPi);
+    left_[static_cast<std::size_t>(f)] += other.left_[i] * gain;
+    right_[static_cast<std::size_t>(f)] += other.right_[i] * gain;
   }
 }
 
-void Buffer::Tick(double start, double duration, float amp, float pan, std::uint32_t seed) {
-  float gl, gr;
-  PanGains(pan, gl, gr);
-  const std::int64_t first = std::llround(start * kRate);
-  const std::int64_t count = std::llround(duration * kRate);
-  std::uint32_t x = seed * 2654435761u + 1u;
-  float prev = 0;
-  for (std::int64_t i = 0; i < count; ++i) {
-    x = x * 1664525u + 1013904223u;
-    const float noise = static_cast<float>(x >> 8) / 8388608.0f - 1.0f;
-    const float high = noise - prev;  // first difference: keeps the hiss, drops the rumble
-    prev = noise;
-    const double tt = static_cast<double>(i) / kRate;
-    double env = std::exp(-tt / 0.012) * std::min(1.0, tt / 0.001);
-    env *= std::max(0.0, 1.0 - tt / duration);
-    const auto v = static_cast<float>(high * 0.5 * env * amp);
-    Add(first + i, v * gl, v * gr);
+void Buffer::Echo(double seconds, float feedback, int repeats, float spread) {
+  const Buffer dry = *this;
+  float g = 1;
+  for (int k = 1; k <= repeats; ++k) {
+    g *= feedback;
+    Buffer tap = dry;
+    // Alternately more to the left and to the right.
+    const float far = 1.0f - spread;
+    for (std::size_t i = 0; i < tap.frames(); ++i) {
+      (k % 2 ? tap.right_[i] : tap.left_[i]) *= far;
+    }
+    Mix(tap, g, seconds * k);
   }
 }
 
-void Buffer::Finish(float peak, double fadeSeconds) {
+void Buffer::Scale(float gain) {
+  for (float& v : left_) v *= gain;
+  for (float& v : right_) v *= gain;
+}
+
+float Buffer::Peak() const {
   float top = 0;
   for (std::size_t i = 0; i < left_.size(); ++i)
     top = std::max({top, std::fabs(left_[i]), std::fabs(right_[i])});
-  const float scale = top > 0 ? peak / top : 1.0f;
+  return top;
+}
+
+void Buffer::FadeOut(double fadeSeconds) {
   const auto n = static_cast<std::int64_t>(left_.size());
-  const std::int64_t fade =
-      loop_ ? 0 : std::min<std::int64_t>(n, std::llround(fadeSeconds * kRate));
-  for (std::int64_t i = 0; i < n; ++i) {
-    float g = scale;
-    if (i >= n - fade)
-      g *= static_cast<float>(n - 1 - i) / static_cast<float>(std::max<std::int64_t>(1, fade));
+  const std::int64_t fade = std::min<std::int64_t>(n, std::llround(fadeSeconds * kRate));
+  for (std::int64_t i = n - fade; i < n; ++i) {
+    const float g =
+        static_cast<float>(n - 1 - i) / static_cast<float>(std::max<std::int64_t>(1, fade));
     left_[static_cast<std::size_t>(i)] *= g;
     right_[static_cast<std::size_t>(i)] *= g;
   }
 }
+
+// --- tones --------------------------------------------------------------------
+
+void Tone(Buffer& b, double start, double length, double freq, float amp, float pan, const Wave& w,
+          double endFreq) {
+  if (endFreq <= 0) endFreq = freq;
+  float gl, gr;
+  PanGains(pan, gl, gr);
+  const Table& table = TableOf(BandLimited(w.harmonics, std::max(freq, endFreq)));
+  const std::int64_t first = std::llround(start * kRate);
+  const std::int64_t count = std::llround(length * kRate);
+  const double glide =
+      std::pow(endFreq / freq, 1.0 / static_cast<double>(std::max<std::int64_t>(1, count)));
+  const double second = w.detune != 0 ? std::pow(2.0, w.detune / 1200.0) : 0.0;
+  double f = freq, p1 = 0, p2 = 0.25;  // the double starts a quarter period apart
+  for (std::int64_t i = 0; i < count; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double vib = Vibrato(t, w.vibratoDepth, w.vibratoRate, w.vibratoDelay);
+    double v = Read(table, p1);
+    if (second > 0) {
+      v = 0.5 * (v + Read(table, p2));
+      p2 += f * vib * second / kRate;
+      p2 -= std::floor(p2);
+    }
+    const auto s = static_cast<float>(v * w.env.At(t, length) * amp);
+    b.Add(first + i, s * gl, s * gr);
+    p1 += f * vib / kRate;
+    p1 -= std::floor(p1);
+    f *= glide;
+  }
+}
+
+void FmTone(Buffer& b, double start, double length, double freq, float amp, float pan,
+            const Fm& fm) {
+  float gl, gr;
+  PanGains(pan, gl, gr);
+  const std::int64_t first = std::llround(start * kRate);
+  const std::int64_t count = std::llround(length * kRate);
+  double pc = 0, pm = 0;
+  for (std::int64_t i = 0; i < count; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double f = freq * Vibrato(t, fm.vibratoDepth, fm.vibratoRate, fm.vibratoDelay);
+    const double index = fm.indexEnd + (fm.index - fm.indexEnd) * std::exp(-t / fm.env.decay);
+    const double v = std::sin(kTwoPi * pc + index * std::sin(kTwoPi * pm));
+    const auto s = static_cast<float>(v * fm.env.At(t, length) * amp);
+    b.Add(first + i, s * gl, s * gr);
+    pc += f / kRate;
+    pc -= std::floor(pc);
+    pm += f * fm.ratio / kRate;
+    pm -= std::floor(pm);
+  }
+}
+
+// --- drums --------------------------------------------------------------------
+
+void Kick(Buffer& b, double start, float amp) {
+  const std::int64_t first = std::llround(start * kRate);
+  const auto count = static_cast<std::int64_t>(0.3 * kRate);
+  Noise noise(7);
+  Biquad click(Biquad::Kind::HighPass, 1500, 0.7);
+  double phase = 0;
+  for (std::int64_t i = 0; i < count; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    // The pitch drops from about 140 Hz to 50 Hz: a round thump with a knock.
+    const double f = 50 + 90 * std::exp(-t / 0.03);
+    double v = std::sin(kTwoPi * phase) * std::exp(-t / 0.08) * std::min(1.0, t / 0.001);
+    v += 0.25 * click.Run(noise.Next()) * std::exp(-t / 0.004);
+    const auto s = static_cast<float>(v * amp);
+    b.Add(first + i, s, s);
+    phase += f / kRate;
+    phase -= std::floor(phase);
+  }
+}
+
+void Snare(Buffer& b, double start, float amp, std::uint32_t seed) {
+  const std::int64_t first = std::llround(start * kRate);
+  const auto count = static_cast<std::int64_t>(0.25 * kRate);
+  Noise noise(seed);
+  Biquad body(Biquad::Kind::BandPass, 2500, 0.6);
+  Biquad air(Biquad::Kind::HighPass, 900, 0.7);
+  for (std::int64_t i = 0; i < count; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double tone = (0.6 * std::sin(kTwoPi * 190 * t) + 0.3 * std::sin(kTwoPi * 330 * t)) *
+                        std::exp(-t / 0.045);
+    const double rattle = air.Run(body.Run(noise.Next())) * 2.2 * std::exp(-t / 0.08);
+    const auto s = static_cast<float>((0.5 * tone + rattle) * std::min(1.0, t / 0.0008) * amp);
+    b.Add(first + i, s, s);
+  }
+}
+
+void Hat(Buffer& b, double start, float amp, float pan, bool open, std::uint32_t seed) {
+  float gl, gr;
+  PanGains(pan, gl, gr);
+  const std::int64_t first = std::llround(start * kRate);
+  const double decay = open ? 0.11 : 0.022;
+  const auto count = static_cast<std::int64_t>(decay * 6 * kRate);
+  Noise noise(seed);
+  Biquad high(Biquad::Kind::HighPass, 7000, 0.8);
+  Biquad shine(Biquad::Kind::BandPass, 10000, 1.2);
+  for (std::int64_t i = 0; i < count; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const float n = noise.Next();
+    const double v =
+        (high.Run(n) + 0.6 * shine.Run(n)) * std::exp(-t / decay) * std::min(1.0, t / 0.0005);
+    const auto s = static_cast<float>(v * amp);
+    b.Add(first + i, s * gl, s * gr);
+  }
+}
+
+void Shaker(Buffer& b, double start, float amp, float pan, std::uint32_t seed) {
+  float gl, gr;
+  PanGains(pan, gl, gr);
+  const std::int64_t first = std::llround(start * kRate);
+  const auto count = static_cast<std::int64_t>(0.12 * kRate);
+  Noise noise(seed);
+  Biquad band(Biquad::Kind::BandPass, 6500, 0.9);
+  for (std::int64_t i = 0; i < count; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    // A soft swell and a quick fall: beads thrown, then settling.
+    const double env = std::min(1.0, t / 0.012) * std::exp(-t / 0.035);
+    const auto s = static_cast<float>(band.Run(noise.Next()) * 2.0 * env * amp);
+    b.Add(first + i, s * gl, s * gr);
+  }
+}
+
+// --- files --------------------------------------------------------------------
 
 bool WriteWav(const std::filesystem::path& file, const Buffer& b, std::string& error) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -119,7 +346,7 @@ bool WriteWav(const std::filesystem::path& file, const Buffer& b, std::string& e
     const char bytes[2] = {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)};
     out.write(bytes, 2);
   };
-  const std::uint32_t dataBytes = static_cast<std::uint32_t>(b.frames() * 4);
+  const auto dataBytes = static_cast<std::uint32_t>(b.frames() * 4);
   out.write("RIFF", 4);
   u32(36 + dataBytes);
   out.write("WAVEfmt ", 8);
@@ -146,177 +373,6 @@ bool WriteWav(const std::filesystem::path& file, const Buffer& b, std::string& e
     return false;
   }
   return true;
-}
-
-// --- the pieces ---------------------------------------------------------------
-
-namespace {
-
-using Chord = std::vector<int>;  // MIDI notes, low to high
-
-// A pluck: bright at the start, gone within half a second.
-Timbre Pluck(float decay) {
-  return {{1.0f, 0.32f, 0.12f, 0.05f}, 0.004f, decay, 0.06f};
-}
-Timbre Bass() {
-  return {{1.0f, 0.25f, 0.06f}, 0.01f, 0.9f, 0.12f};
-}
-Timbre Pad() {
-  return {{1.0f, 0.08f}, 0.45f, 12.0f, 0.6f};
-}
-
-struct Piece {
-  double bpm;
-  int beatsPerBar;
-  std::vector<Chord> bars;
-  std::vector<int> bassRoots;   // one per bar
-  std::vector<int> arpPattern;  // chord-tone indices, one per arpeggio step
-  int arpStepsPerBeat;
-  int arpOctave;  // semitones added to the chord tones
-  float arpDecay, arpAmp, bassAmp, padAmp;
-  int bassHitsPerBar;
-  bool hats;
-};
-
-Buffer Render(const Piece& p, float peak) {
-  const double beat = 60.0 / p.bpm;
-  const double bar = beat * p.beatsPerBar;
-  Buffer b(bar * static_cast<double>(p.bars.size()), true);
-  const double step = beat / p.arpStepsPerBeat;
-  const int steps = p.beatsPerBar * p.arpStepsPerBeat;
-  for (std::size_t i = 0; i < p.bars.size(); ++i) {
-    const double t0 = bar * static_cast<double>(i);
-    const Chord& c = p.bars[i];
-    for (int s = 0; s < steps; ++s) {
-      const int idx = p.arpPattern[static_cast<std::size_t>(s) % p.arpPattern.size()];
-      const int note = c[static_cast<std::size_t>(idx) % c.size()] + p.arpOctave;
-      // Gentle accents on the beat, alternating sides for width.
-      const float amp = p.arpAmp * (s % p.arpStepsPerBeat == 0 ? 1.0f : 0.78f);
-      b.Tone(t0 + step * s, step * 2.2, Midi(note), amp, (s % 2 == 0) ? -0.35f : 0.35f,
-             Pluck(p.arpDecay));
-    }
-    const double hit = bar / p.bassHitsPerBar;
-    for (int h = 0; h < p.bassHitsPerBar; ++h)
-      b.Tone(t0 + hit * h, hit * 0.95, Midi(p.bassRoots[i]), p.bassAmp, 0.0f, Bass());
-    for (int n : c) b.Tone(t0, bar + 0.5, Midi(n), p.padAmp, 0.0f, Pad());
-    if (p.hats)
-      for (int k = 0; k < p.beatsPerBar; ++k)
-        b.Tick(t0 + beat * (k + 0.5), 0.06, 0.12f, 0.25f, static_cast<std::uint32_t>(i * 16 + k));
-  }
-  b.Finish(peak, 0);
-  return b;
-}
-
-// I-V-vi-IV in C, twice: a calm climb.
-Buffer InGame() {
-  Piece p;
-  p.bpm = 120;  // 8 bars of 2 s: 16 s
-  p.beatsPerBar = 4;
-  const Chord C{60, 64, 67, 72}, G{59, 62, 67, 71}, Am{57, 60, 64, 69}, F{57, 60, 65, 69};
-  p.bars = {C, G, Am, F, C, G, Am, F};
-  p.bassRoots = {48, 43, 45, 41, 48, 43, 45, 41};
-  p.arpPattern = {0, 1, 2, 1, 3, 2, 1, 2};
-  p.arpStepsPerBeat = 2;
-  p.arpOctave = 12;
-  p.arpDecay = 0.22f;
-  p.arpAmp = 0.16f;
-  p.bassAmp = 0.30f;
-  p.padAmp = 0.035f;
-  p.bassHitsPerBar = 2;
-  p.hats = false;
-  return Render(p, 0.6f);
-}
-
-// A minor, quicker, with a soft off-beat hat: the endless climb.
-Buffer InGameInfinity() {
-  Piece p;
-  p.bpm = 150;  // 10 bars of 1.6 s: 16 s
-  p.beatsPerBar = 4;
-  const Chord Am{57, 60, 64, 69}, F{53, 57, 60, 65}, C{55, 60, 64, 67}, G{55, 59, 62, 67},
-      Dm{50, 57, 62, 65}, E{52, 56, 59, 64};
-  p.bars = {Am, F, C, G, Am, F, C, G, Dm, E};
-  p.bassRoots = {45, 41, 48, 43, 45, 41, 48, 43, 50, 40};
-  p.arpPattern = {0, 2, 1, 3, 2, 1, 3, 2};
-  p.arpStepsPerBeat = 2;
-  p.arpOctave = 12;
-  p.arpDecay = 0.16f;
-  p.arpAmp = 0.15f;
-  p.bassAmp = 0.28f;
-  p.padAmp = 0.03f;
-  p.bassHitsPerBar = 4;
-  p.hats = true;
-  return Render(p, 0.6f);
-}
-
-// F major sevenths at a slow pace, mostly pad: the menu.
-Buffer Menu() {
-  Piece p;
-  p.bpm = 90;  // 6 bars of 8/3 s: 16 s
-  p.beatsPerBar = 4;
-  const Chord Fmaj7{53, 57, 60, 64}, Am7{57, 60, 64, 67}, Bbmaj7{58, 62, 65, 69}, C{55, 60, 64, 67},
-      Dm7{50, 57, 60, 65};
-  p.bars = {Fmaj7, Am7, Bbmaj7, C, Dm7, C};
-  p.bassRoots = {41, 45, 46, 48, 38, 48};
-  p.arpPattern = {0, 1, 2, 3, 2, 1, 3, 1};
-  p.arpStepsPerBeat = 2;
-  p.arpOctave = 12;
-  p.arpDecay = 0.35f;
-  p.arpAmp = 0.10f;
-  p.bassAmp = 0.22f;
-  p.padAmp = 0.05f;
-  p.bassHitsPerBar = 1;
-  p.hats = false;
-  return Render(p, 0.5f);
-}
-
-// Three falling notes and a long sinking one.
-Buffer EndGame() {
-  Buffer b(1.5, false);
-  const Timbre tri{{1.0f, 0.0f, 0.111f, 0.0f, 0.04f}, 0.005f, 0.35f, 0.05f};
-  b.Tone(0.00, 0.22, Midi(76), 0.35f, -0.2f, tri);
-  b.Tone(0.18, 0.22, Midi(72), 0.35f, 0.2f, tri);
-  b.Tone(0.36, 0.22, Midi(69), 0.35f, -0.1f, tri);
-  const Timbre sink{{1.0f, 0.0f, 0.111f, 0.0f, 0.04f}, 0.008f, 0.6f, 0.35f};
-  b.Tone(0.54, 0.94, Midi(65), 0.40f, 0.0f, sink, Midi(58));
-  b.Tone(0.54, 0.94, Midi(41), 0.30f, 0.0f, Bass(), Midi(34));
-  b.Finish(0.8f, 0.05);
-  return b;
-}
-
-// A quick rising arpeggio into a bright held chord.
-Buffer NewScore() {
-  Buffer b(1.2, false);
-  const Timbre bright{{1.0f, 0.5f, 0.3f, 0.2f, 0.1f}, 0.003f, 0.25f, 0.05f};
-  const int run[] = {72, 76, 79, 84};
-  for (int i = 0; i < 4; ++i) b.Tone(0.08 * i, 0.3, Midi(run[i]), 0.3f, -0.3f + 0.2f * i, bright);
-  const Timbre ring{{1.0f, 0.4f, 0.2f, 0.1f}, 0.004f, 0.45f, 0.3f};
-  for (int n : {84, 88, 91}) b.Tone(0.32, 0.86, Midi(n), 0.22f, 0.0f, ring);
-  for (int i = 0; i < 3; ++i)
-    b.Tone(0.45 + 0.12 * i, 0.25, Midi(96 + 4 * i), 0.08f, i % 2 ? 0.5f : -0.5f, bright);
-  b.Finish(0.8f, 0.05);
-  return b;
-}
-
-Buffer Blip(double from, double to) {
-  Buffer b(0.2, false);
-  const Timbre t{{1.0f, 0.2f, 0.05f}, 0.003f, 0.07f, 0.03f};
-  b.Tone(0.0, 0.2, from, 0.5f, 0.0f, t, to);
-  b.Finish(0.7f, 0.02);
-  return b;
-}
-
-}  // namespace
-
-std::vector<Clip> RenderAll() {
-  std::vector<Clip> out;
-  out.push_back({"Back", Blip(880, 440)});
-  out.push_back({"EndGame", EndGame()});
-  out.push_back({"InGame", InGame()});
-  out.push_back({"InGameInfinity", InGameInfinity()});
-  out.push_back({"Menu", Menu()});
-  out.push_back({"NewScore", NewScore()});
-  out.push_back({"Play", Blip(660, 1320)});
-  return out;
 }
 
 }  // namespace soundgen

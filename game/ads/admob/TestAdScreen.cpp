@@ -1,6 +1,7 @@
 #include "game/ads/admob/TestAdScreen.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -57,10 +58,14 @@ engine::UIText* Text(GameObject* obj, std::string text, float size, Color colour
   return t;
 }
 
-// A pressable area that keeps its presses: blocking, or closing as well.
+// A pressable area that keeps its presses: blocking, or closing as well. Only
+// the close control takes the keyboard focus, and a controller's B presses it.
 TestAdControl* Pressable(GameObject* obj, const char* operation) {
   auto* button = obj->AddComponent<engine::Button>();
   button->operation = operation;
+  const bool closes = std::string_view(operation) == "TestAdControl.Close";
+  button->focusable = closes;
+  button->cancel = closes;
   return obj->AddComponent<TestAdControl>();
 }
 

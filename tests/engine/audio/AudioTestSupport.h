@@ -6,38 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "apps/tools/soundgen/OggVorbisWriter.h"
 #include "engine/audio/AudioClip.h"
 #include "tests/support/TestSupport.h"
 
 namespace audio_test {
 
-// A 16-bit PCM WAV file; sample(frame, channel) in [-1, 1].
-inline std::string WavBytes(int rate, int channels, int frames,
-                            const std::function<float(int, int)>& sample) {
-  std::string b;
-  auto u32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-  };
-  auto u16 = [&](std::uint32_t v) {
-    for (int i = 0; i < 2; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-  };
-  const auto data = static_cast<std::uint32_t>(frames * channels * 2);
-  b += "RIFF";
-  u32(36 + data);
-  b += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(static_cast<std::uint32_t>(channels));
-  u32(static_cast<std::uint32_t>(rate));
-  u32(static_cast<std::uint32_t>(rate * channels * 2));
-  u16(static_cast<std::uint32_t>(channels * 2));
-  u16(16);
-  b += "data";
-  u32(data);
+// An Ogg Vorbis file; sample(frame, channel) in [-1, 1].
+inline std::string OggBytes(int rate, int channels, int frames,
+                            const std::function<float(int, int)>& sample, float quality = 0.4f) {
+  std::vector<float> s(static_cast<std::size_t>(frames * channels));
   for (int f = 0; f < frames; ++f)
-    for (int c = 0; c < channels; ++c)
-      u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(sample(f, c) * 32767.0f)));
-  return b;
+    for (int c = 0; c < channels; ++c) s[static_cast<std::size_t>(f * channels + c)] = sample(f, c);
+  std::string bytes, error;
+  if (!soundgen::EncodeOggVorbis(s.data(), static_cast<std::size_t>(frames), channels, rate,
+                                 quality, 1, bytes, error))
+    ADD_FAILURE() << error;
+  return bytes;
 }
 
 // A clip of constant left and right values, already in the mixer's format.
@@ -48,7 +33,12 @@ inline std::shared_ptr<engine::AudioClip> Constant(double seconds, float left, f
     s[2 * i] = left;
     s[2 * i + 1] = right;
   }
-  return engine::AudioClip::FromSamples(std::move(s));
+  return engine::AudioClip::FromSamples(s);
+}
+
+// What a float sample becomes in a 16-bit clip.
+inline float Pcm(float v) {
+  return static_cast<float>(std::lround(v * 32767.0f)) / 32768.0f;
 }
 
 }  // namespace audio_test

@@ -28,6 +28,41 @@ TEST(InputScripts, ParsesEveryEventKindAndIgnoresCommentsAndBlankLines) {
   EXPECT_TRUE(s.Take(6).empty());
 }
 
+TEST(InputScripts, EveryKeyAndPadButtonByNameAndWhichOnesPressThePointer) {
+  // Focus moves and Escape share a frame with a press; the presses do not.
+  engine::InputScript s;
+  std::string error;
+  ASSERT_TRUE(engine::InputScript::Parse(
+      "1 key Up\n1 key Down\n1 key Tab\n1 key Escape\n1 key Return\n2 key Space\n"
+      "3 key Left\n4 key Right\n5 pad DpadUp\n5 pad DpadDown\n5 pad A\n6 pad B\n"
+      "7 pad LeftShoulder\n8 pad RightShoulder\n9 pad DpadLeft\n10 pad DpadRight\n",
+      "k.input", s, error))
+      << error;
+  const std::vector<engine::Key> keys = {
+      engine::Key::Up,     engine::Key::Down,  engine::Key::Tab,  engine::Key::Escape,
+      engine::Key::Return, engine::Key::Space, engine::Key::Left, engine::Key::Right};
+  const std::vector<engine::PadButton> pads = {engine::PadButton::DpadUp,
+                                               engine::PadButton::DpadDown,
+                                               engine::PadButton::A,
+                                               engine::PadButton::B,
+                                               engine::PadButton::LeftShoulder,
+                                               engine::PadButton::RightShoulder,
+                                               engine::PadButton::DpadLeft,
+                                               engine::PadButton::DpadRight};
+  ASSERT_EQ(s.events().size(), keys.size() + pads.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(s.events()[i].kind, Kind::Key);
+    EXPECT_EQ(s.events()[i].key, keys[i]) << i;
+  }
+  for (std::size_t i = 0; i < pads.size(); ++i) {
+    EXPECT_EQ(s.events()[keys.size() + i].kind, Kind::Pad);
+    EXPECT_EQ(s.events()[keys.size() + i].button, pads[i]) << i;
+  }
+  for (const char* twoPresses : {"1 key Return\n1 key Space\n", "1 pad A\n1 tap-left\n",
+                                 "1 pad LeftShoulder\n1 key Right\n", "1 pad B\n1 click X\n"})
+    EXPECT_FALSE(engine::InputScript::Parse(twoPresses, "k.input", s, error)) << twoPresses;
+}
+
 TEST(InputScripts, MalformedLinesNameTheFileAndLine) {
   struct Case {
     const char* text;
@@ -40,7 +75,11 @@ TEST(InputScripts, MalformedLinesNameTheFileAndLine) {
       {"1 press 10\n", "f.input:1: press needs two"},
       {"1 press -1 5\n", "f.input:1: press needs two"},
       {"1 click\n", "f.input:1: click needs one object name"},
-      {"1 key Up\n", "f.input:1: unknown key \"Up\""},
+      {"1 key Enter\n",
+       "f.input:1: unknown key \"Enter\" (Left, Right, Escape, Up, Down, Tab, Return, Space)"},
+      {"1 key\n", "f.input:1: key needs one key name"},
+      {"1 pad X\n", "f.input:1: unknown pad button \"X\" (A, B, LeftShoulder"},
+      {"1 pad A B\n", "f.input:1: pad needs one button name"},
       {"1 tap-left now\n", "f.input:1: unexpected text"},
       {"-4 tap-left\n", "f.input:1:"},
       {"7\n", "f.input:1: missing event"},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/assets/Template.h"
 #include "tests/engine/physics/PhysicsTestSupport.h"
@@ -58,9 +59,12 @@ TEST(PhysicsLifecycle, AnUnknownBodyTypeNameFailsTheLoadNamingTheField) {
   EXPECT_NE(error.find("bodyType"), std::string::npos) << error;
 }
 
+// A shape spoiled at run time (a file with such a shape is refused when it
+// loads, see colliderfile_test): reported with the object, and no shape is left.
 struct BadShapeCase {
   const char* name;
-  const char* component;
+  const char* component;  // a good shape in the file
+  std::function<void(engine::Collider2D&)> spoil;
   const char* message;
 };
 
@@ -72,6 +76,7 @@ TEST_P(BadShapes, AreReportedWithTheObjectAndLeaveNoShape) {
     {"name": "Holder", "children": [{"name": "Ball", "position": [0, 2, 0], "components": [
       {"type": "RigidBody2D"}, )" + GetParam().component +
                                             R"(, {"type": "ContactLog"}]}]})")));
+  GetParam().spoil(*w.world().Find("Ball")->GetComponent<engine::Collider2D>());
   w.Frames(60);
   EXPECT_NE(w.ErrorLog().find(std::string("Holder/Ball: ") + GetParam().message), std::string::npos)
       << w.ErrorLog();
@@ -84,18 +89,31 @@ TEST_P(BadShapes, AreReportedWithTheObjectAndLeaveNoShape) {
 INSTANTIATE_TEST_SUITE_P(
     Physics, BadShapes,
     ::testing::Values(
-        BadShapeCase{"NegativeRadius", R"({"type": "CircleCollider2D", "radius": -1})",
-                     "CircleCollider2D: radius is -1, expected a positive number"},
-        BadShapeCase{"FlatBox", R"({"type": "BoxCollider2D", "size": [0, 1]})",
+        BadShapeCase{
+            "NegativeRadius", R"({"type": "CircleCollider2D"})",
+            [](engine::Collider2D& c) { static_cast<engine::CircleCollider2D&>(c).SetRadius(-1); },
+            "CircleCollider2D: radius is -1, expected a positive number"},
+        BadShapeCase{"FlatBox", R"({"type": "BoxCollider2D"})",
+                     [](engine::Collider2D& c) {
+                       static_cast<engine::BoxCollider2D&>(c).SetSize({0, 1});
+                     },
                      "BoxCollider2D: size is (0, 1), expected positive numbers"},
-        BadShapeCase{"TwoPoints", R"({"type": "PolygonCollider2D", "points": [[0, 0], [1, 1]]})",
+        BadShapeCase{"TwoPoints", R"({"type": "PolygonCollider2D"})",
+                     [](engine::Collider2D& c) {
+                       static_cast<engine::PolygonCollider2D&>(c).SetPoints({{0, 0}, {1, 1}});
+                     },
                      "PolygonCollider2D: points: has 2 points, at least 3 are needed"},
-        BadShapeCase{"BowTie",
-                     R"({"type": "PolygonCollider2D", "points": [[0, 0], [1, 1], [1, 0], [0, 1]]})",
+        BadShapeCase{"BowTie", R"({"type": "PolygonCollider2D"})",
+                     [](engine::Collider2D& c) {
+                       static_cast<engine::PolygonCollider2D&>(c).SetPoints(
+                           {{0, 0}, {1, 1}, {1, 0}, {0, 1}});
+                     },
                      "PolygonCollider2D: points: outline crosses itself"},
-        BadShapeCase{"NegativeFriction", R"({"type": "CircleCollider2D", "friction": -0.5})",
+        BadShapeCase{"NegativeFriction", R"({"type": "CircleCollider2D"})",
+                     [](engine::Collider2D& c) { c.SetFriction(-0.5f); },
                      "CircleCollider2D: friction is -0.5, expected a number of at least 0"},
-        BadShapeCase{"NegativeDensity", R"({"type": "BoxCollider2D", "density": -2})",
+        BadShapeCase{"NegativeDensity", R"({"type": "BoxCollider2D"})",
+                     [](engine::Collider2D& c) { c.SetDensity(-2); },
                      "BoxCollider2D: density is -2, expected a number of at least 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 

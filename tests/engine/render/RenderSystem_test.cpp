@@ -283,6 +283,34 @@ TEST(TrailRenderer, DrawsAStripBehindTheObjectThatFades) {
   EXPECT_TRUE(Near(at(head.x - 3.5f), RenderFixture::kBackground));
 }
 
+// A trail that lives long (the level-complete one lives 100 s) hardly ages; with
+// fadeAlongLength it still narrows and fades from its head to its tail.
+TEST(TrailRenderer, ALongLivedTrailFadesAlongItsLengthWhenAsked) {
+  for (bool alongLength : {false, true}) {
+    SCOPED_TRACE(alongLength ? "along its length" : "by age only");
+    TrailFixture f;
+    f.trail->SetTime(100);
+    f.trail->fadeAlongLength = alongLength;
+    f.Move(30, 0.1f);  // from x=-2 to x=1
+    const engine::Image img = f.Draw();
+    const Vec3 head = f.ball->transform().position();
+    const auto red = [&](float worldX) {
+      const Vec3 s = engine::Camera::Main()->WorldToScreen({worldX, head.y, 0});
+      return static_cast<int>(f.AtView(img, s.x, s.y)[0]);
+    };
+    const int nearHead = red(head.x - 0.2f), middle = red(head.x - 1.5f),
+              nearTail = red(-2 + 0.15f);
+    EXPECT_GT(nearHead, 0xC0);
+    if (alongLength) {
+      EXPECT_LT(middle, nearHead - 0x30);
+      EXPECT_LT(nearTail, RenderFixture::kBackground[0] + 0x20) << "almost gone at the tail";
+    } else {
+      EXPECT_GT(middle, 0xC0) << "a pillar of one shade";
+      EXPECT_GT(nearTail, 0xC0);
+    }
+  }
+}
+
 TEST(TrailRenderer, TemplateCopiesStartWithoutPoints) {
   TrailFixture f;
   f.Move(10, 0.05f);

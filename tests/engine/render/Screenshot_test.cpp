@@ -71,13 +71,12 @@ TEST(Screenshot, HeadlessRunWritesThePngOfTheRequestedFrame) {
 
 TEST(Screenshot, OnlyTheRequestedFramesAreWritten) {
   GameRun g;
+  // (A frame past the run's end is refused before it starts: see commandline_test.)
   const auto r = g.Run({"--screenshot", "0:" + (g.out / "a.png").string(), "--screenshot",
-                        "2:" + (g.out / "c.png").string(), "--screenshot",
-                        "7:" + (g.out / "never.png").string()});
+                        "2:" + (g.out / "c.png").string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(fs::exists(g.out / "a.png"));
   EXPECT_TRUE(fs::exists(g.out / "c.png"));
-  EXPECT_FALSE(fs::exists(g.out / "never.png"));  // the run ends at frame 2
   EXPECT_EQ(std::distance(fs::directory_iterator(g.out.path()), fs::directory_iterator()), 2);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "engine/Backends.h"
 #include "engine/render/RenderSystem.h"
@@ -194,6 +195,82 @@ TEST(WindowSystem, ArrowKeysPressTheHalvesAndEscapeQuits) {
   EXPECT_EQ(f.eng->exitCode(), 0);
 }
 
+SDL_Event KeyWith(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
+  SDL_Event e = KeyPress(key);
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+SDL_Event ControllerButton(Uint8 button) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERBUTTONDOWN;
+  e.cbutton.button = button;
+  return e;
+}
+
+TEST(WindowSystem, FocusKeysAndControllerButtonsReachTheInputAsTheScriptNamesThem) {
+  using engine::Key;
+  using P = engine::PadButton;
+  struct Case {
+    const char* name;
+    SDL_Event event;
+    std::optional<Key> key;
+    std::optional<P> pad;
+    bool steers;  // a press on a half of the view
+  };
+  const std::vector<Case> cases = {
+      {"Return", KeyWith(SDLK_RETURN), Key::Return, {}, false},
+      {"keypad Enter", KeyWith(SDLK_KP_ENTER), Key::Return, {}, false},
+      {"Space", KeyWith(SDLK_SPACE), Key::Space, {}, false},
+      {"Up", KeyWith(SDLK_UP), Key::Up, {}, false},
+      {"Down", KeyWith(SDLK_DOWN), Key::Down, {}, false},
+      {"Tab", KeyWith(SDLK_TAB), Key::Tab, {}, false},
+      {"Shift+Tab goes back", KeyWith(SDLK_TAB, KMOD_LSHIFT), Key::Up, {}, false},
+      {"A", ControllerButton(SDL_CONTROLLER_BUTTON_A), {}, P::A, false},
+      {"B", ControllerButton(SDL_CONTROLLER_BUTTON_B), {}, P::B, false},
+      {"left shoulder",
+       ControllerButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER),
+       {},
+       P::LeftShoulder,
+       true},
+      {"d-pad right", ControllerButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), {}, P::DpadRight, true},
+      {"d-pad up", ControllerButton(SDL_CONTROLLER_BUTTON_DPAD_UP), {}, P::DpadUp, false},
+  };
+  WindowFixture f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.Frame({c.event});
+    if (c.key) {
+      EXPECT_TRUE(f.input().GetKeyDown(*c.key));
+    }
+    if (c.pad) {
+      EXPECT_TRUE(f.input().GetPadButtonDown(*c.pad));
+    }
+    EXPECT_TRUE(f.input().keysUsed());
+    EXPECT_TRUE(f.input().playerActed());
+    EXPECT_EQ(f.input().GetPointerDown(), c.steers);
+    f.Frame({});
+  }
+  EXPECT_FALSE(f.eng->quitting());
+}
+
+TEST(WindowSystem, F11AndAltEnterToggleDesktopFullscreenLetterboxed) {
+  WindowFixture f(540, 960);
+  SDL_DisplayMode desktop{};
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0) << SDL_GetError();
+  for (SDL_Event toggle : {KeyWith(SDLK_F11), KeyWith(SDLK_RETURN, KMOD_LALT)}) {
+    f.Frame({toggle});
+    f.Frame({});  // the resize arrives as an event
+    EXPECT_TRUE(f.window->fullscreen());
+    EXPECT_EQ(f.window->viewRect(), engine::LetterboxView(desktop.w, desktop.h));
+    EXPECT_FALSE(f.input().GetKeyDown(engine::Key::Return)) << "Alt+Enter presses nothing";
+    f.Frame({toggle});
+    f.Frame({});
+    EXPECT_FALSE(f.window->fullscreen());
+    EXPECT_EQ(f.window->viewRect(), (engine::ViewRect{0, 0, 540, 960}));
+  }
+}
+
 TEST(WindowSystem, ClosingTheWindowQuits) {
   for (SDL_Event e : {WindowEvent(SDL_WINDOWEVENT_CLOSE), SDL_Event{SDL_QUIT}}) {
     WindowFixture f;
@@ -296,6 +373,18 @@ TEST(WindowSystem, HeadlessEnginesGetTheRendererButNoWindow) {
   engine::AddEngineSystems(*h.engine);
   EXPECT_EQ(h.engine->FindSystem<engine::WindowSystem>(), nullptr);
   EXPECT_NE(h.engine->FindSystem<engine::RenderSystem>(), nullptr);
+}
+
+TEST(WindowSystem, ABrokenWindowIconIsNamedAndTheWindowStillOpens) {
+  testing_support::TempDir content, data;
+  testing_support::WriteFile(content / "Scenes/Demo.json", R"({"objects":[]})");
+  testing_support::WriteFile(content / "Icon.png", "not a picture");
+  ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+  const auto r =
+      testing_support::RunTapclimb({"--content", content.path().string(), "--data-dir",
+                                    data.path().string(), "--frames", "3", "--scene", "Demo"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("Icon.png: cannot be read as the window icon"), std::string::npos) << r.err;
 }
 
 TEST(WindowSystem, AWindowThatCannotOpenSaysSoAndNamesHeadless) {

@@ -117,6 +117,19 @@ TEST_F(Lifecycle, AllComponentsOfATypeComeInCreationOrderAndTheListStaysFixed) {
   made[2]->gameObject()->SetActive(true);
   EXPECT_EQ(list.size(), 3u);
   EXPECT_EQ(w.FindObjectsOfType<Recorder>(), (std::vector<Recorder*>{made[0], made[2], made[3]}));
+
+  // Components made and destroyed after the first lookup keep their places
+  // (the lists of each type are kept up, not rebuilt), other types too.
+  w.Destroy(made[0]->gameObject());
+  made.push_back(Make("r4"));
+  EXPECT_EQ(w.FindObjectsOfType<Recorder>(), (std::vector<Recorder*>{made[2], made[3], made[4]}));
+  h.Frames(1);
+  made.push_back(Make("r5", made[3]->gameObject()));
+  EXPECT_EQ(w.FindObjectsOfType<Recorder>(),
+            (std::vector<Recorder*>{made[2], made[3], made[4], made[5]}));
+  EXPECT_EQ(w.FindObjectsOfType<engine::Behaviour>().size(), 4u);
+  EXPECT_EQ(w.FindObjectOfType<Recorder>([](const Recorder& r) { return r.label == "r4"; }),
+            made[4]);
 }
 
 TEST_F(Lifecycle, DestructionIsDeferredButHandlesReadGoneAtOnce) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/assets/Template.h"
 #include "tests/engine/scene/TestComponents.h"
 #include "tests/support/TestSupport.h"
@@ -45,6 +47,42 @@ TEST_F(SceneFiles, BuildsObjectsFieldsReferencesAndTemplates) {
   EXPECT_EQ(rc->label, "from-template");
   EXPECT_EQ(rc->count, 8) << "a node overrides the fields of its template's component";
   EXPECT_EQ(r->peer.get(), rc);
+}
+
+// Below a node made from a template, a child node named after one of the
+// template's children (without a template of its own) changes that child, once;
+// every other child node adds a child.
+TEST_F(SceneFiles, ChildNodesOfATemplateNodeOverrideTheTemplatesChildrenByName) {
+  h.AddContent("Prefabs/Part.json", R"({"name": "Part",
+      "components": [{"type": "Recorder", "label": "part"}]})");
+  h.AddContent("Prefabs/Pair.json", R"({"name": "Pair", "children": [
+      {"name": "Left", "position": [-1, 0, 0], "components": [{"type": "Recorder", "count": 1}],
+       "children": [{"name": "Tip", "components": [{"type": "Recorder", "count": 5}]}]},
+      {"name": "Right", "position": [1, 0, 0], "components": [{"type": "Recorder", "count": 2}]}]})");
+  std::string error;
+  ASSERT_TRUE(h.LoadScene("S", R"({"objects": [
+      {"name": "P", "template": "Prefabs/Pair", "children": [
+        {"name": "Right", "components": [{"type": "Recorder", "count": 20}]},
+        {"name": "Left", "position": [-3, 0, 0],
+         "children": [{"name": "Tip", "components": [{"type": "Recorder", "count": 50}]}]},
+        {"name": "Right", "components": [{"type": "Recorder", "count": 99}]},
+        {"name": "Left", "template": "Prefabs/Part"},
+        {"name": "Extra"}]}]})",
+                          &error))
+      << error;
+  engine::GameObject* p = h.world().Find("P");
+  ASSERT_NE(p, nullptr);
+  std::vector<std::string> names;
+  for (engine::GameObject* c : p->children()) names.push_back(c->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Left", "Right", "Right", "Left", "Extra"}));
+  auto count = [](engine::GameObject* o) { return o->GetComponent<Recorder>()->count; };
+  EXPECT_EQ(count(p->child(0)), 1) << "unchanged fields stay the template's";
+  EXPECT_EQ(p->child(0)->transform().localPosition(), (engine::Vec3{-3, 0, 0}));
+  EXPECT_EQ(count(p->child(0)->child(0)), 50) << "overrides reach grandchildren";
+  EXPECT_EQ(p->child(0)->childCount(), 1u);
+  EXPECT_EQ(count(p->child(1)), 20);
+  EXPECT_EQ(count(p->child(2)), 99) << "a second node of the name adds a child";
+  EXPECT_EQ(p->child(3)->GetComponent<Recorder>()->label, "part") << "a template node adds one";
 }
 
 // Every bad input names the file, the place in it and the problem.
@@ -163,6 +201,143 @@ TEST_F(SceneFiles, BadTemplateFilesNameTheFileAndTheProblem) {
     EXPECT_NE(error.find(c.fragment), std::string::npos)
         << "missing \"" << c.fragment << "\" in: " << error;
   }
+}
+
+// A template that includes itself, directly or through others, overflowed the
+// stack: the load stops at the cycle and names every file of it. A template
+// used twice on one path (a diamond) is no cycle.
+TEST_F(SceneFiles, TemplateCyclesAreRefusedNamingEveryFileOfTheCycle) {
+  auto node = [](const std::string& name, const std::vector<std::string>& includes) {
+    std::string kids;
+    for (const std::string& t : includes)
+      kids += std::string(kids.empty() ? "" : ",") + R"({"name": "Part", "template": "Prefabs/)" +
+              t + "\"}";
+    return R"({"name": ")" + name + R"(", "children": [{"name": "Deeper", "children": [)" + kids +
+           "]}]}";
+  };
+  struct Case {
+    const char* name;
+    std::map<std::string, std::vector<std::string>> files;  // template -> what it includes
+    std::string first;                                      // the one loaded
+    std::vector<std::string> cycle;                         // empty: loads
+  };
+  const Case cases[] = {
+      {"itself", {{"SelfA", {"SelfA"}}}, "SelfA", {"SelfA"}},
+      {"a pair", {{"PairA", {"PairB"}}, {"PairB", {"PairA"}}}, "PairA", {"PairA", "PairB"}},
+      {"three, entered midway",
+       {{"RingA", {"Leaf", "RingB"}}, {"RingB", {"RingC"}}, {"RingC", {"RingA"}}, {"Leaf", {}}},
+       "RingB",
+       {"RingA", "RingB", "RingC"}},
+      {"a diamond",
+       {{"Top", {"Left", "Right"}}, {"Left", {"Base"}}, {"Right", {"Base"}}, {"Base", {}}},
+       "Top",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [name, includes] : c.files)
+      h.AddContent("Prefabs/" + name + ".json", node(name, includes));
+    const std::string& first = c.first;
+    std::string error;
+    const auto loaded = h.engine->resources().Load<engine::Template>("Prefabs/" + first, &error);
+    if (c.cycle.empty()) {
+      EXPECT_NE(loaded, nullptr) << error;
+      continue;
+    }
+    EXPECT_EQ(loaded, nullptr);
+    EXPECT_NE(error.find("template cycle"), std::string::npos) << error;
+    for (const std::string& file : c.cycle)
+      EXPECT_NE(error.find((h.engine->resources().root() / "Prefabs" / (file + ".json")).string()),
+                std::string::npos)
+          << file << " in: " << error;
+    EXPECT_EQ(error.find("Leaf.json"), std::string::npos) << "no file outside the cycle: " << error;
+    // A scene that uses the template gets the same message.
+    EXPECT_FALSE(h.LoadScene(
+        "UsesCycle", R"({"objects": [{"name": "X", "template": "Prefabs/)" + first + "\"}]}",
+        &error));
+    EXPECT_NE(error.find("template cycle"), std::string::npos) << error;
+  }
+}
+
+// Objects nested deeper than 256 (far deeper than any real scene) are refused
+// with the file and the object path; the cost stays linear in the file (the
+// path text of each level used to be copied into the next: 20,000 levels took
+// 8.6 GB and overflowed the stack). The depth counts objects brought in by
+// templates too.
+TEST_F(SceneFiles, NestingDeeperThan256ObjectsIsRefusedWithTheObjectPath) {
+  auto chain = [](int depth, const std::string& innermost = "") {
+    std::string open, close;
+    for (int i = 0; i < depth; ++i) {
+      open +=
+          R"({"name": "N)" + std::to_string(i) + "\"" + (i + 1 < depth ? R"(, "children": [)" : "");
+      close = (i + 1 < depth ? "]}" : "") + close;
+    }
+    return open + innermost + "}" + close;
+  };
+  h.AddContent("Prefabs/Tall.json", chain(200));
+  struct Case {
+    const char* name;
+    std::string scene;
+    std::vector<std::string> fragments;  // empty: loads
+  };
+  const Case cases[] = {
+      {"256 deep", R"({"objects": [)" + chain(256) + "]}", {}},
+      {"257 deep",
+       R"({"objects": [)" + chain(257) + "]}",
+       {"Deep.json: objects[0] \"N0\" > children[0] \"N1\" > children[0] \"N2\" > ",
+        " more) > children[0] \"N254\" > children[0] \"N255\" > children[0] \"N256\": objects nest "
+        "deeper than 256"}},
+      {"20,000 deep",
+       R"({"objects": [)" + chain(20000) + "]}",
+       {"Deep.json: objects[0] \"N0\"", "children[0] \"N256\": objects nest deeper than 256"}},
+      {"a tall template placed deep",
+       R"({"objects": [)" +
+           chain(60, R"(, "children": [{"name": "T", "template": "Prefabs/Tall"}])") + "]}",
+       {"children[0] \"T\": objects nest deeper than 256", "Prefabs/Tall", "200"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    const bool loaded = h.LoadScene("Deep", c.scene, &error);
+    EXPECT_EQ(loaded, c.fragments.empty()) << error;
+    for (const std::string& f : c.fragments)
+      EXPECT_NE(error.find(f), std::string::npos)
+          << "missing \"" << f << "\" in: " << error.substr(0, 2000);
+    EXPECT_LT(error.size(), 2000u) << "the middle of a long path is left out";
+    while (!h.world().scenes().empty()) {
+      h.world().UnloadScene(h.world().scenes().front().get());
+      h.world().RemoveDestroyed();
+    }
+  }
+}
+
+// The same 20,000 levels within a small memory limit: refused, not aborted.
+TEST_F(SceneFiles, DeepNestingIsRefusedWithinBoundedMemory) {
+  if (testing_support::UnderSanitizer()) GTEST_SKIP() << "an address-space limit breaks sanitizers";
+  std::string deep;
+  for (int i = 0; i < 20000; ++i) deep += R"({"name": "N", "children": [)";
+  deep += R"({"name": "Leaf"})";
+  for (int i = 0; i < 20000; ++i) deep += "]}";
+  h.AddContent("Scenes/Deep.json", R"({"objects": [)" + deep + "]}");
+  const auto r = testing_support::RunInChild(
+      [&] {
+        std::string error;
+        const bool loaded = h.engine->scenes().LoadScene("Deep", error);
+        std::fprintf(stderr, "%s", error.c_str());
+        return !loaded && error.find("nest deeper than 256") != std::string::npos ? 0 : 1;
+      },
+      {.addressSpaceBytes = 1ull << 30});
+  EXPECT_EQ(r.exitCode, 0) << r.err.substr(0, 2000);
+}
+
+// A document of nothing but brackets is refused before it is built.
+TEST_F(SceneFiles, JsonNestedBeyondAnyObjectPathIsRefusedAtItsByte) {
+  h.AddContent("Scenes/Brackets.json", std::string(300000, '['));
+  std::string error;
+  EXPECT_FALSE(h.engine->scenes().LoadScene("Brackets", error));
+  EXPECT_NE(error.find("Brackets.json: malformed JSON at byte 100001: nested deeper than 100000"),
+            std::string::npos)
+      << error;
 }
 
 TEST_F(SceneFiles, MissingSceneFileIsReported) {

@@ -258,4 +258,118 @@ TEST_F(Buttons, ClickOnAMissingObjectStopsTheRunWithAnError) {
   EXPECT_NE(ErrorLog().find("no active UI object named Ghost"), std::string::npos) << ErrorLog();
 }
 
+// --- keyboard focus ---
+
+struct Focus : Buttons {
+  // A menu of three controls in a row; the middle one only catches presses.
+  void LoadMenu() {
+    f.Load(Canvas(ButtonNode("First", -300, 0, 200, 200, "Go") + "," +
+                  ButtonNode("Catch", 0, 0, 200, 200, "Go", "", R"("focusable":false,)") + "," +
+                  ButtonNode("Last", 300, 0, 200, 200, "Go")));
+  }
+  // Runs one frame with these events of an input script, then says which
+  // controls were pressed in it.
+  std::vector<std::string> Frame(const std::string& events) {
+    for (const std::string& line : Lines(events)) {
+      engine::InputScript one;
+      std::string error;
+      EXPECT_TRUE(engine::InputScript::Parse("0 " + line, "focus.input", one, error)) << error;
+      for (const auto& ev : one.events()) f.h.engine->QueueInputEvent(ev);
+    }
+    const std::size_t before = Log().size();
+    f.h.Frames(1);
+    std::vector<std::string> pressed;
+    for (std::size_t i = before; i < Log().size(); ++i)
+      if (Log()[i].find(":Go@") != std::string::npos)
+        pressed.push_back(Log()[i].substr(0, Log()[i].find(':')));
+    return pressed;
+  }
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::string::size_type at = 0;
+    while (at < text.size()) {
+      const auto end = text.find(';', at);
+      out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+      at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return out;
+  }
+  using Pressed = std::vector<std::string>;
+  const engine::UISystem& ui() const { return *f.h.engine->FindSystem<engine::UISystem>(); }
+};
+
+TEST_F(Focus, StartsOnTheFirstControlStepsOverPressCatchersAndWrapsRound) {
+  LoadMenu();
+  f.h.Frames(1);
+  struct Step {
+    const char* keys;
+    Pressed pressed;
+  } steps[] = {
+      {"key Return", {"First"}},  // no step yet: the first control
+      {"key Down", {}},           // Catch only catches presses: on to Last
+      {"key Space", {"Last"}},
+      {"key Tab", {}},  // wraps round to First
+      {"pad A", {"First"}},
+      {"key Up", {}},  // and back round to Last
+      {"key Return", {"Last"}},
+      {"pad DpadDown;pad A", {"First"}},  // the d-pad steps, before A presses
+      {"pad DpadUp;key Return", {"Last"}},
+  };
+  for (const auto& step : steps) EXPECT_EQ(Frame(step.keys), step.pressed) << step.keys;
+}
+
+TEST_F(Focus, APressIsExactlyAClickAtTheControlsCentre) {
+  LoadMenu();
+  f.h.Frames(1);
+  Frame("key Return");
+  // The rest of the frame sees the same press a click there gives.
+  EXPECT_EQ(Count("First:update-pressed@1"), 1);
+  const engine::Input& input = f.h.engine->input();
+  EXPECT_EQ(input.pointerPosition(), (engine::Vec2{240, 960}));
+  std::string error;
+  EXPECT_EQ(*engine::UISystem::Locate(*f.h.engine, "First", error), input.pointerPosition());
+}
+
+TEST_F(Focus, TheMarkShowsWhileKeysAreUsedAndHidesAtAPointerPress) {
+  LoadMenu();
+  f.h.Frames(1);
+  EXPECT_FALSE(ui().focusShown());
+  Frame("key Down");
+  EXPECT_TRUE(ui().focusShown());
+  EXPECT_EQ(ui().focus().focused(), f.Find("Canvas/First"));
+  Frame("press 10 10");
+  EXPECT_FALSE(ui().focusShown());
+  Frame("pad DpadDown");  // shows it again where it was
+  EXPECT_TRUE(ui().focusShown());
+  EXPECT_EQ(ui().focus().focused(), f.Find("Canvas/First"));
+  Frame("click Last");
+  EXPECT_FALSE(ui().focusShown());
+}
+
+TEST_F(Focus, ALayerOnTopTakesTheFocusAndGivesItBackAndBPressesItsCancelControl) {
+  f.Load(Canvas(ButtonNode("First", -300, 0, 200, 200, "Go") + "," +
+                ButtonNode("Last", 300, 0, 200, 200, "Go")) +
+         "," +
+         Canvas(ButtonNode("Cover", 0, 0, 1080, 1920, "Go", "", R"("focusable":false,)") + "," +
+                    ButtonNode("Close", 400, 800, 150, 150, "Go", "", R"("cancel":true,)"),
+                10, "Layer"));
+  engine::GameObject* layer = f.Find("Layer");
+  layer->SetActive(false);
+  f.h.Frames(1);
+  Frame("key Down");
+  Frame("key Down");  // on Last
+  EXPECT_EQ(Frame("pad B"), Pressed{}) << "no cancel control is shown";
+  layer->SetActive(true);
+  EXPECT_EQ(Frame("key Return"), Pressed{"Close"}) << "the layer's own control";
+  EXPECT_EQ(Frame("key Down;key Return"), Pressed{"Close"}) << "the only one there";
+  EXPECT_EQ(Frame("pad B"), Pressed{"Close"});
+  layer->SetActive(false);
+  EXPECT_EQ(Frame("key Return"), Pressed{"Last"}) << "back where it was taken from";
+  // Controls that appear take the focus: the menu coming back starts at its first.
+  f.Find("Canvas")->SetActive(false);
+  Frame("");
+  f.Find("Canvas")->SetActive(true);
+  EXPECT_EQ(Frame("key Return"), Pressed{"First"});
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "tests/support/TestSupport.h"
 
@@ -25,6 +26,16 @@ TEST(Fonts, OpensDejaVuAndMeasuresText) {
   EXPECT_NEAR(large.width / small.width, 2.0f, 0.15f);
   // Bold glyphs are wider than regular ones.
   EXPECT_GT(fonts.Measure("Score 12", 32, true).width, fonts.Measure("Score 12", 32, false).width);
+}
+
+TEST(Fonts, FontconfigFindsTheFilesOfBothWeights) {
+  // The lookup for systems that keep DejaVu elsewhere.
+  for (const auto& [pattern, file] : {std::pair{"DejaVu Sans:bold", "DejaVuSans-Bold.ttf"},
+                                      std::pair{"DejaVu Sans", "DejaVuSans.ttf"}}) {
+    const std::filesystem::path found = engine::MatchFontFile(pattern);
+    EXPECT_EQ(found.filename(), file) << pattern << " -> " << found;
+    EXPECT_TRUE(std::filesystem::is_regular_file(found)) << found;
+  }
 }
 
 TEST(Fonts, EmptyTextHasLineHeightButNoWidth) {

@@ -215,10 +215,24 @@ TEST(RectLayoutEdges, CanvasesInSortingOrderThenHierarchyOrder) {
            R"(}],"children":[{"name":")" + name + R"(Child"}]})";
   };
   f.Load(canvas("Top", 5) + "," + canvas("First", 0) + "," + canvas("Second", 0));
-  std::vector<std::string> names;
-  for (const auto& n : engine::CollectUI(f.h.world(), f.view())) names.push_back(n.object->name());
-  EXPECT_EQ(names, (std::vector<std::string>{"First", "FirstChild", "Second", "SecondChild", "Top",
-                                             "TopChild"}));
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& n : engine::CollectUI(f.h.world(), f.view())) out.push_back(n.object->name());
+    return out;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"First", "FirstChild", "Second", "SecondChild",
+                                               "Top", "TopChild"}));
+  // A canvas made last but placed inside the first one: hierarchy order, not
+  // creation order, and its tree is its own (no longer the first canvas's).
+  engine::GameObject* nested = f.h.world().CreateObject("Nested");
+  nested->AddComponent<engine::Canvas>();
+  f.h.world().CreateObject("NestedChild", nested);
+  nested->SetParent(f.Find("First"));
+  EXPECT_EQ(names(), (std::vector<std::string>{"First", "FirstChild", "Nested", "NestedChild",
+                                               "Second", "SecondChild", "Top", "TopChild"}));
+  nested->GetComponent<engine::Canvas>()->sortingOrder = 9;
+  EXPECT_EQ(names(), (std::vector<std::string>{"First", "FirstChild", "Second", "SecondChild",
+                                               "Top", "TopChild", "Nested", "NestedChild"}));
 }
 
 }  // namespace

@@ -80,4 +80,48 @@ TEST_F(UIPixels, TextIsDrawnInItsRect) {
   for (int x = 0; x < 540; x += 7) EXPECT_LT(At(img, x, 100)[1], 200);
 }
 
+TEST(UIFocusMark, ARingAroundTheFocusedControlWhileKeysAreUsedGoneAtAPress) {
+  testing_support::TempDir dir;
+  engine::EngineConfig c = ui_test::ViewOf(540, 960);
+  c.screenshots = {{1, ""}, {2, ""}};  // drawn, read back, not written
+  testing_support::HeadlessEngine h(c);
+  h.engine->AddSystem(std::make_unique<engine::UISystem>(*h.engine));
+  h.engine->AddSystem(std::make_unique<engine::RenderSystem>(*h.engine));
+  auto* render = h.engine->FindSystem<engine::RenderSystem>();
+  // A 200x200 reference-pixel button at the centre: view x 220..320, y 430..530.
+  std::string error;
+  ASSERT_TRUE(h.LoadScene("Test",
+                          R"({"objects":[{"name":"Canvas","components":[{"type":"Canvas"}],)"
+                          R"("children":[{"name":"Go","components":[)" +
+                              ui_test::Rt(R"("sizeDelta":[200,200])") +
+                              R"(,{"type":"UIImage","color":"#2040FF"},)"
+                              R"({"type":"Button","operation":"Go"}]}]}]})",
+                          &error))
+      << error;
+  engine::InputEvent key;
+  key.kind = engine::InputEvent::Kind::Key;
+  key.key = engine::Key::Down;
+  engine::InputEvent press;
+  press.kind = engine::InputEvent::Kind::Press;  // outside the button
+  press.x = 10;
+  press.y = 10;
+  auto ringPixel = [&] {
+    const engine::Image img = render->ReadPixels();
+    const engine::ViewRect v = render->viewRect();
+    // 8 view pixels right of the button's right edge, halfway up.
+    return img.At(v.x + 328, v.y + v.height - 1 - 480);
+  };
+  h.Frames(1);
+  h.engine->QueueInputEvent(key);
+  h.Frames(1);
+  const auto lit = ringPixel();
+  EXPECT_GT(lit[0], 200);
+  EXPECT_GT(lit[1], 180);
+  EXPECT_LT(lit[2], 120) << "the ring's warm light colour";
+  h.engine->QueueInputEvent(press);
+  h.Frames(1);
+  const auto after = ringPixel();
+  EXPECT_LT(after[0], 100) << "no ring once a pointer was used";
+}
+
 }  // namespace

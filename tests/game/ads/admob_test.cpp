@@ -166,9 +166,9 @@ TEST_F(AdMob, RewardedSlotRunsTheCallbackAfterBothRewardLinesOncePerShow) {
   ASSERT_EQ(r.Status(), RewardStatus::Loaded);
   r.Show(callback);
   r.Show(callback);  // before it opens: the handlers are subscribed twice
-  Until(7.0);
+  Until(6.0);
   EXPECT_EQ(rewarded, 0) << "the reward comes after the 5-second countdown from the opening";
-  Until(7.3);
+  Until(6.3);
   EXPECT_EQ(rewarded, 2);
   auto logs = Logs();
   const auto earned = std::find(logs.begin(), logs.end(),
@@ -239,12 +239,12 @@ TEST_F(AdMob, InterstitialShownClosedAndReloadedAtOnce) {
   Until(3.3);
   EXPECT_EQ(Inter(2).Status(), InterStatus::RecordImpression);
   const int destroyed = p->sdk().destroyCount();
-  Until(5.3);
+  Until(4.3);  // opened at once, closed by itself 2 s later
   EXPECT_EQ(Count("InterstitialAdView id: " + kHighInter + " closed."), 1);
   EXPECT_EQ(Inter(2).Status(), InterStatus::Loading) << "replaced by a fresh load at once";
   EXPECT_EQ(p->sdk().destroyCount(), destroyed + 1);
   EXPECT_EQ(Timers(), 0u);
-  Until(6.4);
+  Until(5.3);
   EXPECT_EQ(Inter(2).Status(), InterStatus::Loaded);
 }
 

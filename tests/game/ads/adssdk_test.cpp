@@ -134,9 +134,9 @@ TEST(AdsSdk, DueTimesFollowTheClockAndPerUnitLatency) {
   r.RunUntil(12.0);
   r.now = 20.0;
   fast.Show();
-  // opening with the latency; the reward after the countdown from the opening;
-  // without a screen, closed after the ad has been up for showDuration
-  EXPECT_EQ(r.DueTimes(), (std::vector<double>{12.0, 12.0, 15.0, 22.0, 27.0, 25.0}));
+  // a loaded ad opens with the next report (due at once); the reward after the
+  // countdown from the opening; without a screen, closed after showDuration up
+  EXPECT_EQ(r.DueTimes(), (std::vector<double>{12.0, 12.0, 15.0, 20.0, 25.0, 23.0}));
 }
 
 TEST(AdsSdk, TheSameSeedDrawsTheSameFills) {
@@ -185,6 +185,41 @@ TEST(AdsSdk, FullScreenAdsReportTheirShowInOrder) {
   EXPECT_EQ(seen, (std::vector<std::string>{"failed to show", "loaded", "opening", "impression",
                                             "reward", "closed"}));
   EXPECT_EQ(ads.showCount(), 3);
+}
+
+// A show that comes while the ad's load is still under way waits for that load:
+// it opens if the load fills and fails to show if it does not.
+TEST(AdsSdk, AShowWhileLoadingOpensWhenTheLoadFills) {
+  struct Case {
+    double fill;
+    std::vector<std::string> events;
+  } cases[] = {
+      {1.0, {"loaded", "opening", "impression"}},
+      {0.0, {"failed to load", "failed to show"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("fill " + std::to_string(c.fill));
+    Reserved r;
+    Settings s;
+    s.fill = c.fill;
+    MobileAds ads(r.Wire(s));
+    InterstitialAd ad(ads, "u");
+    std::vector<std::string> seen;
+    ad.OnAdLoaded([&] { seen.push_back("loaded"); });
+    ad.OnAdFailedToLoad([&](const std::optional<AdError>&) { seen.push_back("failed to load"); });
+    ad.OnAdOpening([&] { seen.push_back("opening"); });
+    ad.OnAdDidRecordImpression([&] { seen.push_back("impression"); });
+    ad.OnAdFailedToShow([&](const AdError&) { seen.push_back("failed to show"); });
+    ad.LoadAd(AdRequest{});
+    ad.Show();
+    ad.Show();  // waiting already: ignored
+    r.RunUntil(10.5);
+    EXPECT_TRUE(seen.empty()) << "nothing before the load reports";
+    r.RunUntil(11);
+    EXPECT_EQ(seen, c.events) << "opened (or refused) as the load reports";
+    r.RunUntil(100);
+    EXPECT_EQ(seen, c.events) << "and nothing more: no close without a screen before showDuration";
+  }
 }
 
 TEST(AdsSdk, DestroyedOrDroppedAdsRaiseNothing) {
@@ -297,8 +332,8 @@ TEST(AdsSdkScreen, FullScreenAdsStayUntilClosedAndRewardAfterTheCountdown) {
     std::vector<std::string> events;
   } cases[] = {
       {false, 30, {"opening", "impression", "closed"}},
-      {true, 5.9, {"opening", "impression", "closed"}},  // opened at 1: countdown ends at 6
-      {true, 6.0, {"opening", "impression", "reward", "closed"}},
+      {true, 4.9, {"opening", "impression", "closed"}},  // opened at once: countdown ends at 5
+      {true, 5.0, {"opening", "impression", "reward", "closed"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.rewarded ? "rewarded" : "interstitial") + " closed at " +
@@ -327,17 +362,18 @@ TEST(AdsSdkScreen, FullScreenAdsStayUntilClosedAndRewardAfterTheCountdown) {
     ad->OnAdDidRecordImpression([&] { seen.push_back("impression"); });
     ad->OnAdClosed([&] { seen.push_back("closed"); });
     r.RunUntil(11);
-    show();  // at 10: opens at 11
-    r.RunUntil(10.9);
-    EXPECT_TRUE(screen->shown.empty()) << "not on the screen before it opens";
+    r.now = 11;
+    show();  // at 11: opens with the next report, due at once
+    EXPECT_TRUE(screen->shown.empty()) << "on the screen when its report runs, not inside Show";
+    EXPECT_EQ(r.DueTimes().at(1), 11.0);
     r.RunUntil(11);
     ASSERT_EQ(screen->shown.size(), 1u);
     const ShownAd up = screen->shown[0];
     EXPECT_EQ(up.kind, c.rewarded ? "rewarded" : "interstitial");
     EXPECT_EQ(up.rewardAt, c.rewarded ? 16.0 : -1.0);
-    r.RunUntil(10 + c.closeAt);
+    r.RunUntil(11 + c.closeAt);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "closed"), 0) << "nobody closed it yet";
-    r.now = 10 + c.closeAt;
+    r.now = 11 + c.closeAt;
     up.close();
     up.close();  // a second close changes nothing
     EXPECT_EQ(screen->calls.back(), "dismiss") << "off the screen at once";

@@ -99,7 +99,7 @@ TEST(MainSceneAds, SwitchingToInfinityShowsAnInterstitialThatTakesEveryPressUnti
   };
   EXPECT_EQ(Only(with("show"), "show"), infinity);
   const std::uint64_t opening = Only(with("opening"), "opening");
-  EXPECT_EQ(opening, infinity + 60) << "up a second later (the latency)";
+  EXPECT_EQ(opening, infinity + 1) << "a loaded ad is up within a frame of the show";
   EXPECT_EQ(Only(with("closed"), "closed"), 400u) << "closed by the click on CloseAd";
   for (std::uint64_t tap : g.Taps())
     EXPECT_FALSE(tap >= opening && tap <= 400) << "a press reached the game under the ad: " << tap;

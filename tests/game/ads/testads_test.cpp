@@ -181,14 +181,14 @@ TEST_F(TestAds, TheChosenBannerIsAStripAtTheBottomMarkedAsATestAdThatKeepsItsPre
 TEST_F(TestAds, AnInterstitialTakesEveryPressUntilCloseAdAndTheClockRunsOn) {
   Start();
   p->ShowInterstitialAd();
+  EXPECT_FALSE(Shown(kCover)) << "up when the SDK reports it opening";
   h.Frames(1);
-  EXPECT_FALSE(Shown(kCover)) << "up when the SDK reports it opening, a latency later";
-  Until(Now() + 1.0);
-  ASSERT_TRUE(Shown(kCover));
+  ASSERT_TRUE(Shown(kCover)) << "a loaded ad opens within a frame";
   ASSERT_EQ(Inter(2).Status(), InterStatus::RecordImpression);
   const engine::Rect cover = RectOf(kCover);
   EXPECT_EQ(cover, (engine::Rect{0, 0, 540, 960})) << "the whole view";
   EXPECT_EQ(TextOf(std::string(kCover) + "/Card/Title"), "Test Ad");
+  EXPECT_TRUE(Shown(kClose)) << "with its close control";
 
   const double gameTime = h.engine->time().time;
   EXPECT_EQ(PressesReachingTheGame(), 0);
@@ -215,7 +215,7 @@ TEST_F(TestAds, ARewardedAdCountsDownFiveSecondsToItsReward) {
   Until(Now() + 1.05);
   int rewarded = 0;
   p->ShowRewardedAd([&] { ++rewarded; });
-  Until(Now() + 1.0);
+  h.Frames(1);
   ASSERT_TRUE(Shown(kCover));
   const std::string countdown = std::string(kCover) + "/Countdown";
   EXPECT_EQ(TextOf(countdown), "Reward in 5 s");

@@ -133,4 +133,18 @@ TEST_F(Firebase, AFailedCheckLogsTheStatusAndNeverBecomesReady) {
       << log;
 }
 
+TEST_F(Firebase, AnEventFileThatCannotBeWrittenIsReportedOnceInTheLog) {
+  Start();
+  std::filesystem::create_directory(h->data / "analytics.jsonl");  // a folder in its place
+  backEnd = h->world().CreateObject("Firebase")->AddComponent<FirebaseController>();
+  hub = MakeHub({backEnd});
+  h->Frames(20);
+  ASSERT_TRUE(backEnd->Ready());
+  for (int i = 0; i < 3; ++i) hub->LogEvent("try_continue");
+  const std::string log = testing_support::ReadFile(h->data / "tapclimb.log");
+  const auto first = log.find("analytics.jsonl: cannot open (Is a directory)");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find("analytics.jsonl", first + 1), std::string::npos) << "reported once: " << log;
+}
+
 }  // namespace

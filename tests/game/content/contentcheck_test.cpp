@@ -27,7 +27,7 @@ class ContentCopy {
       const fs::path to = root() / fs::relative(entry.path(), from);
       if (entry.is_directory())
         fs::create_directories(to);
-      else if (entry.path().extension() == ".wav")
+      else if (entry.path().extension() == ".ogg")
         fs::create_symlink(entry.path(), to);
       else
         fs::copy_file(entry.path(), to);
@@ -304,8 +304,8 @@ const BrokenContent kBroken[] = {
      [](const ContentCopy& c) { c.Remove("Animation/Let/RectangleMove8.json"); },
      {"content/Animation/Let/RectangleMove8.json: missing resource"}},
     {"MissingSound",
-     [](const ContentCopy& c) { c.Remove("Sounds/InGame.wav"); },
-     {"content/Sounds/InGame.wav: missing sound \"Sounds/InGame\""}},
+     [](const ContentCopy& c) { c.Remove("Sounds/InGame.ogg"); },
+     {"content/Sounds/InGame.ogg: missing sound \"Sounds/InGame\""}},
 };
 
 class BrokenContentTest : public testing::TestWithParam<BrokenContent> {};

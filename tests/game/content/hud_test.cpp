@@ -44,11 +44,11 @@ struct HudRun {
 
 TEST(MainSceneHud, TheTapPromptShowsInTheMenuAndGoesWithTheFirstTap) {
   HudRun r;
-  EXPECT_EQ(r.Showing("TAP TO FLY"), 1);
+  EXPECT_EQ(r.Showing("TAP PLAY TO START"), 1);
   // The press on the play control is the run's first tap.
   r.PressPlay();
   r.h.Frames(30);
-  EXPECT_EQ(r.Showing("TAP TO FLY"), 0);
+  EXPECT_EQ(r.Showing("TAP PLAY TO START"), 0);
 }
 
 TEST(MainSceneHud, TheBestScoreLabelIsReadableDuringARun) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -9,14 +10,19 @@
 #include "engine/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIText.h"
 #include "game/GameComponents.h"
 #include "game/ball/BallModel.h"
 #include "game/core/App.h"
+#include "game/core/ApplicationController.h"
 #include "game/core/ApplicationModel.h"
 #include "game/core/ApplicationView.h"
+#include "game/core/Notifications.h"
 #include "game/screens/BallDestroy.h"
 #include "game/screens/Canvas.h"
 #include "game/screens/GameUI.h"
+#include "game/screens/LevelComplete.h"
 #include "game/screens/Menu.h"
 #include "tests/support/TestSupport.h"
 
@@ -132,6 +138,69 @@ TEST(MainSceneContent, ARunWithoutTapsFallsAndOffersToContinueASecondLater) {
   EXPECT_TRUE(s.Shown(std::string(kHud) + "/TryContinue/Timer"));
   EXPECT_TRUE(s.Shown(std::string(kHud) + "/TryContinue/TryContinueButton"));
   for (const auto& e : s.Errors()) ADD_FAILURE() << "the run logged an error: " << e;
+}
+
+// The mode button's caption names the mode a tap switches to, as its image does.
+TEST(MainSceneContent, TheModeButtonsCaptionSaysWhereATapLeads) {
+  MainScene s;
+  std::string error;
+  ASSERT_TRUE(s.h.engine->scenes().LoadScene("MainScene", error)) << error;
+  s.h.Frames(2);
+  auto* caption = s.Find(std::string(kMenu) + "/ModeButton/Caption");
+  ASSERT_TRUE(caption);
+  auto* text = caption->GetComponent<engine::UIText>();
+  ASSERT_TRUE(text);
+  MenuController* menu = s.app()->appController->canvasController->menuController;
+  for (const char* expected :
+       {"\u2192 INFINITY", "\u2192 LEVELS", "\u2192 INFINITY", "\u2192 LEVELS"}) {
+    EXPECT_EQ(text->text, expected);
+    menu->ChangeMode();
+    s.h.Frames(1);
+  }
+}
+
+// Where a screen cuts in (the menu after a run, the level-complete screen) it
+// fades in from the backdrop over a fifth of a second; the fade changes when
+// nothing is shown and takes no press.
+TEST(MainSceneContent, ScreensFadeInWhereTheyCutInAndTheFadeTakesNoPresses) {
+  MainScene s;
+  std::string error;
+  ASSERT_TRUE(s.h.engine->scenes().LoadScene("MainScene", error)) << error;
+  s.h.Frames(20);
+  s.h.engine->QueuePress({270.f, 0.62f * 960.f});  // PLAY: the menu goes
+  s.h.Frames(10);
+  CanvasController* screens = s.app()->appController->canvasController;
+  struct Cut {
+    const char* screen;
+    std::function<void()> show;
+  } cuts[] = {
+      {kMenu, [&] { Deliver(nullptr, screens->menuController, 2, Enums::EventName::EndGame); }},
+      {"App/Views/Canvas/LevelComplete",
+       [&] {
+         Deliver(nullptr, screens->levelCompleteController, 2, Enums::EventName::LevelComplete);
+       }},
+  };
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.screen);
+    auto* fade = s.Find(std::string(cut.screen) + "/Fade");
+    ASSERT_TRUE(fade);
+    EXPECT_FALSE(fade->GetComponent<engine::Button>()) << "it takes no presses";
+    auto* cover = fade->GetComponent<engine::UIImage>();
+    ASSERT_TRUE(cover);
+    cut.show();
+    EXPECT_TRUE(s.Shown(cut.screen)) << "shown at once, as before";
+    s.h.Frames(1);
+    EXPECT_GT(cover->color().a, 0.8f);
+    s.h.Frames(12);  // 0.2 s from the cut
+    EXPECT_EQ(cover->color().a, 0.0f);
+  }
+  // A press in the first frame of the menu's fade starts the run.
+  Deliver(nullptr, screens->levelCompleteController, 2, Enums::EventName::GoMenu);
+  Deliver(nullptr, screens->menuController, 2, Enums::EventName::EndGame);
+  const std::size_t starts = s.Broadcasts("StartGame").size();
+  s.h.engine->QueuePress({270.f, 0.62f * 960.f});
+  s.h.Frames(1);
+  EXPECT_EQ(s.Broadcasts("StartGame").size(), starts + 1);
 }
 
 // Input scripts tap the middles of the view's halves, and the ads banner takes the

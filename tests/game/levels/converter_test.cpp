@@ -238,6 +238,36 @@ TEST(LevelConverterInfinity, SkipsMovingObstaclesLowInTheTemplateToo) {
   EXPECT_EQ(rig.model().movementLets[0].index, 1);
 }
 
+// A moving obstacle placed apart from its authored start is read at the start,
+// at every load alike (the cached template's child is moved there by each load),
+// and the low-obstacle skip reads the same height.
+TEST(LevelConverterInfinity, AMovingObstacleAlwaysStartsAtItsAuthoredStart) {
+  struct Case {
+    float placedY, startY;
+    std::size_t loaded;  // records at score 0
+  } cases[] = {{20, 30, 1}, {3, 30, 1}, {20, 3, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("placed at " + std::to_string(c.placedY) + ", starts at " +
+                 std::to_string(c.startY));
+    LevelRig rig;
+    rig.WriteAllLevels({{.name = "Mover",
+                         .x = 1,
+                         .y = c.placedY,
+                         .moving = true,
+                         .authoredPos = engine::Vec2{-1, c.startY}}});
+    rig.Load();
+    for (int load = 0; load < 40; ++load) {
+      rig.model().movementLets.clear();
+      rig.Infinity(0);
+      ASSERT_TRUE(rig.converter().LoadInfinityLevel());
+      ASSERT_EQ(rig.model().movementLets.size(), c.loaded) << "load " << load;
+      if (c.loaded) {
+        EXPECT_EQ(rig.model().movementLets[0].pos, (engine::Vec2{-1, c.startY})) << "load " << load;
+      }
+    }
+  }
+}
+
 TEST(LevelConverterInfinity, MergesWithRecordsStillPendingAndKeepsEqualHeightsInOrder) {
   LevelRig rig;
   rig.WriteAllLevels({{.name = "A", .y = 10}, {.name = "B", .y = 30}});

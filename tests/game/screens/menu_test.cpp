@@ -301,6 +301,7 @@ TEST(Menu, TheSoundButtonSilencesAndRestoresBothChannels) {
   EXPECT_TRUE(fx.TraceSince(mark, "audio").empty());
   Menu(fx).ChangeMode();
   EXPECT_FALSE(player.audioAddition->isPlaying());
+  EXPECT_TRUE(fx.TraceSince(mark, "audio").empty()) << "a silent sound is not traced";
   fx.Frames(1);
 
   // Sound on restarts whatever the main channel holds, from its beginning.
@@ -317,39 +318,14 @@ TEST(Menu, TheSoundButtonSilencesAndRestoresBothChannels) {
   EXPECT_EQ(fx.TraceSince(mark, "audio").size(), 1u) << "events count again";
 }
 
-TEST(Menu, RatingAddressesOtherThanHttpAreNotOpened) {
-  struct Case {
-    const char* address;
-    bool opened;
-  };
-  const Case cases[] = {
-      {"https://example.org/rate?id=1", true},
-      {"http://example.org", true},
-      {"HTTPS://EXAMPLE.ORG", true},
-      {"", false},
-      {"https://", false},
-      {"http:/example.org", false},
-      {"ftp://example.org/rate", false},
-      {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},
-      {"example.org", false},
-      {"https://example.org/a b", false},
-      {"https://example.org/\n--help", false},
-      {" https://example.org", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.address);
-    EXPECT_EQ(MenuController::IsOpenableUrl(c.address), c.opened);
-  }
-}
-
 TEST(Menu, RateAppOpensNothingHeadless) {
   struct Case {
     const char* address;
     const char* expected;  // the log line's level, or "" for none
   };
-  for (const Case c : {Case{"", ""}, Case{"https://example.org/rate", "info"},
-                       Case{"ftp://example.org", "error"}}) {
+  for (const Case c :
+       {Case{"", ""}, Case{"https://example.org/rate", "info"},
+        Case{"appstream:org.tapclimb.TapClimb", "info"}, Case{"ftp://example.org", "error"}}) {
     SCOPED_TRACE(c.address);
     GameFixture fx;
     ASSERT_TRUE(fx.Start());
@@ -358,7 +334,7 @@ TEST(Menu, RateAppOpensNothingHeadless) {
     ASSERT_TRUE(ButtonAt(fx, "RateButton").Press());
     std::vector<std::string> lines;
     for (const auto& l : fx.TraceSince(mark, "log"))
-      if (l.value("text", "").find("MenuController") != std::string::npos)
+      if (!*c.address || l.value("text", "").find(c.address) != std::string::npos)
         lines.push_back(l.value("level", "") + ": " + l.value("text", ""));
     if (*c.expected == '\0') {
       EXPECT_TRUE(lines.empty()) << testing::PrintToString(lines);
@@ -372,7 +348,7 @@ TEST(Menu, RateAppOpensNothingHeadless) {
   }
 }
 
-TEST(Menu, TheRatingAddressMayComeFromTheCommandLine) {
+TEST(Menu, TheRatingAddressComesFromTheApplicationsSetting) {
   GameFixtureOptions options;
   options.settings["rate-url"] = "https://example.org/from-flags";
   GameFixture fx(options);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 
+#include "apps/tools/soundgen/OggVorbisWriter.h"
 #include "engine/Backends.h"
 #include "game/GameComponents.h"
 #include "game/analytics/Analytics.h"
@@ -18,36 +19,23 @@ namespace game_testing {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-void PutLE(std::ofstream& out, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xff));
-}
-
-}  // namespace
-
-void WriteWav(const fs::path& file, double seconds, int sampleRate) {
-  fs::create_directories(file.parent_path());
-  const auto frames = static_cast<std::uint32_t>(std::lround(seconds * sampleRate));
-  const std::uint32_t dataBytes = frames * 2;
-  std::ofstream out(file, std::ios::binary);
-  out.write("RIFF", 4);
-  PutLE(out, 36 + dataBytes, 4);
-  out.write("WAVE", 4);
-  out.write("fmt ", 4);
-  PutLE(out, 16, 4);  // chunk size
-  PutLE(out, 1, 2);   // PCM
-  PutLE(out, 1, 2);   // mono
-  PutLE(out, static_cast<std::uint32_t>(sampleRate), 4);
-  PutLE(out, static_cast<std::uint32_t>(sampleRate) * 2, 4);  // byte rate
-  PutLE(out, 2, 2);                                           // block align
-  PutLE(out, 16, 2);                                          // bits per sample
-  out.write("data", 4);
-  PutLE(out, dataBytes, 4);
-  for (std::uint32_t i = 0; i < frames; ++i) {
-    const double s = 0.1 * std::sin(2 * 3.14159265358979 * 440.0 * i / sampleRate);
-    PutLE(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(s * 32767))), 2);
+void WriteClip(const fs::path& file, double seconds) {
+  // Encoded once per length: many fixtures share the same few clips.
+  static std::map<double, std::string> encoded;
+  std::string& bytes = encoded[seconds];
+  if (bytes.empty()) {
+    const int rate = 8000;
+    const auto frames = static_cast<std::size_t>(std::lround(seconds * rate));
+    std::vector<float> samples(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+      samples[i] = static_cast<float>(
+          0.1 * std::sin(2 * 3.14159265358979 * 440.0 * static_cast<double>(i) / rate));
+    std::string error;
+    if (!soundgen::EncodeOggVorbis(samples.data(), frames, 1, rate, 0.0f, 1, bytes, error))
+      ADD_FAILURE() << error;
   }
+  fs::create_directories(file.parent_path());
+  testing_support::WriteFile(file, bytes);
 }
 
 std::map<std::string, double> DefaultClips() {
@@ -117,7 +105,7 @@ bool GameFixture::Start() {
     testing_support::WriteFile(file, scene.dump(1));
   }
   for (const auto& [name, seconds] : options_.clips)
-    WriteWav(content() / "Sounds" / (name + ".wav"), seconds);
+    WriteClip(content() / "Sounds" / (name + ".ogg"), seconds);
 
   std::string error;
   if (!h_.engine->scenes().LoadScene("GameFixture", error)) {

@@ -24,9 +24,9 @@ nlohmann::ordered_json* SceneNode(nlohmann::ordered_json& scene, const std::stri
 // The component of a type on a scene document node, or null.
 nlohmann::ordered_json* SceneComponent(nlohmann::ordered_json& node, const std::string& type);
 
-// A 16-bit mono PCM WAV of the given length: a quiet tone, so that a mixer that
-// skips silence still has something to play.
-void WriteWav(const std::filesystem::path& file, double seconds, int sampleRate = 8000);
+// An Ogg Vorbis clip of the given length (8 kHz mono): a quiet tone, so that a
+// mixer that skips silence still has something to play.
+void WriteClip(const std::filesystem::path& file, double seconds);
 
 // The seven clips of the sound player and their lengths in seconds.
 std::map<std::string, double> DefaultClips();
