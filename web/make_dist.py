@@ -1,10 +1,9 @@
 #!/usr/bin/env python3
 """Assembles the served folder of the web build: the page, the game, its content,
-the manifest, the icons (drawn by the desktop icon's script at 192 and 512 px)
-and the service worker, whose cache is named after a hash of all the rest."""
+the manifest, the icons (web/make_icons.py draws them) and the service worker,
+whose cache is named after a hash of all the rest."""
 import argparse
 import hashlib
-import importlib.util
 import json
 import pathlib
 import shutil
@@ -24,26 +23,11 @@ def copy_if_changed(src: pathlib.Path, dst: pathlib.Path) -> None:
     shutil.copyfile(src, dst)
 
 
-def draw_icons(script: pathlib.Path, out: pathlib.Path) -> None:
-    spec = importlib.util.spec_from_file_location("make_icon", script)
-    icon = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(icon)
-    out.mkdir(exist_ok=True)
-    for size in ICON_SIZES:
-        target = out / f"icon-{size}.png"
-        if target.exists() and target.stat().st_mtime >= script.stat().st_mtime:
-            continue
-        icon.SIZE = size  # the drawing is in units of the icon's size
-        rows = [[icon.pixel(x, y) for x in range(size)] for y in range(size)]
-        target.write_bytes(icon.png(size, size, rows))
-
-
 def main() -> int:
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--source", required=True, type=pathlib.Path, help="the web/ folder")
     ap.add_argument("--build", required=True, type=pathlib.Path, help="where content.js/.data are")
     ap.add_argument("--game", required=True, type=pathlib.Path, help="where tapclimb.js/.wasm are")
-    ap.add_argument("--icon-script", required=True, type=pathlib.Path)
     ap.add_argument("--out", required=True, type=pathlib.Path)
     a = ap.parse_args()
 
@@ -54,7 +38,9 @@ def main() -> int:
         copy_if_changed(a.game / name, a.out / name)
     for name in CONTENT_FILES:
         copy_if_changed(a.build / name, a.out / name)
-    draw_icons(a.icon_script, a.out / "icons")
+    (a.out / "icons").mkdir(exist_ok=True)
+    for size in ICON_SIZES:
+        copy_if_changed(a.source / "icons" / f"icon-{size}.png", a.out / "icons" / f"icon-{size}.png")
 
     served = sorted(PAGE_FILES + GAME_FILES + CONTENT_FILES) + [f"icons/icon-{s}.png" for s in ICON_SIZES]
     digest = hashlib.sha256()

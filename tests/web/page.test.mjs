@@ -156,3 +156,22 @@ test('installable; a new build\'s cache replaces the old one; with the server st
     await own.stop();
   }
 });
+
+test('the rating control opens its address in a new tab', async () => {
+  const { browser, page } = await open(server.url);
+  try {
+    // The build's address (the project's page), answered here: no network.
+    await browser.route('https://tapclimb.org/**', (route) => route.fulfill({ contentType: 'text/html', body: 'rating' }));
+    await waitForState(page, menuShown);
+    const opened = browser.waitForEvent('page');
+    await touch(page, [await locate(page, 'RateButton')]);
+    const tab = await opened;
+    await tab.waitForLoadState();
+    assert.equal(tab.url(), 'https://tapclimb.org/');
+    assert.equal(await tab.evaluate(() => window.opener), null, 'the game\'s page is not the tab\'s opener');
+    assert.ok((await state(page)).screens.menu, 'the game stays at its menu');
+    assert.deepEqual(browser.problems, []);
+  } finally {
+    await browser.close();
+  }
+});
