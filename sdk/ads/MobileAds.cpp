@@ -11,6 +11,7 @@ struct AdState {
   std::mutex mutex;
   std::string unitId;
   std::string kind;
+  bool raiseWhenDestroyed = false;  // Settings::workerCallbacks
   bool destroyed = false;
   bool loaded = false;
   bool loading = false;  // a load request not yet reported
@@ -33,7 +34,7 @@ void Raise(const std::weak_ptr<AdState>& weak, List AdState::*list, const Args&.
   List copy;
   {
     std::lock_guard lock(s->mutex);
-    if (s->destroyed) return;
+    if (s->destroyed && !s->raiseWhenDestroyed) return;
     copy = (*s).*list;
   }
   for (auto& h : copy)
@@ -83,6 +84,7 @@ AdBase::AdBase(MobileAds& sdk, std::string unitId, std::string kind)
     : state_(std::make_shared<AdState>()), sdk_(sdk) {
   state_->unitId = std::move(unitId);
   state_->kind = std::move(kind);
+  state_->raiseWhenDestroyed = sdk.settings().workerCallbacks;
 }
 
 AdBase::~AdBase() = default;
@@ -121,7 +123,7 @@ void AdBase::StartLoad() {
   std::weak_ptr<MobileAds*> sdk = sdk_.self_;
   std::string failure = sdk_.settings().failure;
   sdk_.Report(
-      [weak, sdk, fill, failure] {
+      [weak, sdk, fill, failure, keep = Kept()] {
         bool showNow = false, rewarded = false;
         if (auto s = weak.lock()) {
           std::lock_guard lock(s->mutex);
@@ -163,10 +165,14 @@ void AdBase::StartShow(bool rewarded) {
   }
   std::weak_ptr<AdState> weak = state_;
   sdk_.Report(
-      [weak] {
+      [weak, keep = Kept()] {
         detail::Raise(weak, &AdState::failedToShow, AdError{"The ad is not ready to be shown."});
       },
       sdk_.settings().latency);
+}
+
+std::shared_ptr<AdState> AdBase::Kept() const {
+  return state_->raiseWhenDestroyed ? state_ : nullptr;
 }
 
 void AdBase::MarkDestroyed() {
@@ -271,7 +277,8 @@ MobileAds::MobileAds(Settings settings) : settings_(std::move(settings)), random
 }
 
 bool MobileAds::Inline() const {
-  return settings_.inlineReports && settings_.deterministic && settings_.reserve && settings_.clock;
+  return settings_.inlineReports && settings_.deterministic && settings_.reserve &&
+         settings_.clock && !settings_.workerCallbacks;
 }
 
 MobileAds::~MobileAds() {
@@ -302,7 +309,7 @@ void MobileAds::Initialize(std::function<void(const InitializationStatus&)> comp
 }
 
 double MobileAds::Now() const {
-  if (settings_.clock) return settings_.clock();
+  if (settings_.clock && !settings_.workerCallbacks) return settings_.clock();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
@@ -333,8 +340,10 @@ void MobileAds::Open(const std::weak_ptr<detail::AdState>& weak, bool rewarded) 
     if (auto s = sdk.lock(); s && *s) (*s)->CloseShown(weak, showId);
   };
   std::shared_ptr<AdScreen> screen = settings_.screen;
+  // With worker callbacks the handlers outlive the ad (see Settings).
+  const std::shared_ptr<AdState> keep = state->raiseWhenDestroyed ? state : nullptr;
   Report(
-      [weak, screen, ad] {
+      [weak, screen, ad, keep] {
         if (!detail::StillUp(weak, ad.id)) return;
         if (screen) screen->Present(ad);
         detail::Raise(weak, &AdState::opening);
@@ -343,7 +352,7 @@ void MobileAds::Open(const std::weak_ptr<detail::AdState>& weak, bool rewarded) 
       0.0);
   if (rewarded)
     Report(
-        [weak, showId] {
+        [weak, showId, keep] {
           // Closed before the countdown ran out: no reward.
           if (detail::StillUp(weak, showId)) detail::Raise(weak, &AdState::reward, Reward{});
         },
@@ -351,7 +360,7 @@ void MobileAds::Open(const std::weak_ptr<detail::AdState>& weak, bool rewarded) 
   // Nobody can close it without a screen: it closes by itself.
   if (!screen)
     Report(
-        [weak, showId] {
+        [weak, showId, keep] {
           if (detail::EndShow(weak, showId)) detail::Raise(weak, &AdState::closed);
         },
         settings_.showDuration);
@@ -360,7 +369,9 @@ void MobileAds::Open(const std::weak_ptr<detail::AdState>& weak, bool rewarded) 
 void MobileAds::CloseShown(const std::weak_ptr<detail::AdState>& ad, std::uint64_t showId) {
   if (!detail::EndShow(ad, showId)) return;
   if (settings_.screen) settings_.screen->Dismiss(showId);
-  Report([ad] { detail::Raise(ad, &AdState::closed); }, 0.0);
+  std::shared_ptr<AdState> keep = ad.lock();
+  if (keep && !keep->raiseWhenDestroyed) keep.reset();
+  Report([ad, keep] { detail::Raise(ad, &AdState::closed); }, 0.0);
 }
 
 int MobileAds::destroyCount() {
@@ -393,6 +404,15 @@ bool MobileAds::DrawFill(const std::string& unitId) {
 }
 
 void MobileAds::Report(std::function<void()> report, double delay) {
+  if (settings_.workerCallbacks) {
+    Job job;
+    job.at = std::chrono::steady_clock::now() +
+             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                 std::chrono::duration<double>(delay));
+    job.report = std::move(report);
+    Enqueue(std::move(job));
+    return;
+  }
   if (Inline()) {
     settings_.reserve(settings_.clock() + delay)(std::move(report));
     return;
@@ -409,6 +429,10 @@ void MobileAds::Report(std::function<void()> report, double delay) {
       job.deliver = settings_.reserve(settings_.clock() + delay);
   }
   job.report = std::move(report);
+  Enqueue(std::move(job));
+}
+
+void MobileAds::Enqueue(Job job) {
   {
     std::lock_guard lock(mutex_);
     // Keep the queue ordered by time; equal times keep their request order.

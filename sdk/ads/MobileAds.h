@@ -80,6 +80,12 @@ struct Settings {
   // With deterministic: no worker thread at all; each reservation is handed
   // its report at once on the requesting thread (for a process that forks).
   bool inlineReports = false;
+  // As some real SDKs do: every report runs on the worker thread as it falls
+  // due on the SDK's own clock, never handed to the host (clock and reserve are
+  // not used), and an ad's handlers are raised even once the ad is destroyed
+  // or dropped (a report already on its way). The host's handlers must look
+  // after themselves.
+  bool workerCallbacks = false;
 };
 
 struct RequestConfiguration {
@@ -139,6 +145,8 @@ class AdBase {
   void StartLoad();
   void StartShow(bool rewarded);
   void MarkDestroyed();
+  // What a report holds to keep the ad's handlers alive (workerCallbacks), else null.
+  std::shared_ptr<detail::AdState> Kept() const;
   std::shared_ptr<detail::AdState> state_;
   MobileAds& sdk_;
 };
@@ -218,19 +226,20 @@ class MobileAds {
   void Open(const std::weak_ptr<detail::AdState>& ad, bool rewarded);
   // The user's close of a shown full-screen ad.
   void CloseShown(const std::weak_ptr<detail::AdState>& ad, std::uint64_t showId);
+  struct Job {
+    std::chrono::steady_clock::time_point at;
+    Deliver deliver;
+    std::function<void()> report;
+  };
   // Reports `report` after the latency, on the worker (or through reserve).
   void Report(std::function<void()> report, double delay);
+  void Enqueue(Job job);
   bool DrawFill(const std::string& unitId);
   void CountDestroy();
   void CountShow();
   void Run();
   bool Inline() const;
 
-  struct Job {
-    std::chrono::steady_clock::time_point at;
-    Deliver deliver;
-    std::function<void()> report;
-  };
   Settings settings_;
   std::mt19937_64 random_;
   std::mutex mutex_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -292,6 +293,47 @@ TEST(AuthorTool, ATemplateCycleStopsValidateAndTheGameNamingItsFiles) {
     EXPECT_NE(r->err.find(star.string(), cycle), std::string::npos) << r->err;
     EXPECT_NE(r->err.find(level.string(), cycle), std::string::npos) << r->err;
   }
+}
+
+// The level text and the tool's template files reach the disk before they
+// replace the old ones, and the rename reaches it too (the file, then the
+// folder, are synced), as the game's save does: a power cut keeps the old file
+// or the new one. The calls are seen through a preloaded library.
+TEST(AuthorTool, WrittenFilesAreSyncedBeforeAndAfterTheirRename) {
+  if (testing_support::UnderSanitizer()) GTEST_SKIP() << "a sanitizer's runtime must load first";
+  AuthorContent a;
+  const std::string from = a.Arrangement("one.json", Json::array({Let("Star", 1, 30, 30)}));
+  const fs::path log = a.work / "sync.log";
+  const fs::path spawned = a.work / "spawned.json";
+  struct Case {
+    std::vector<std::string> args;
+    fs::path written;
+  } cases[] = {
+      {{"capture", "1", "--from", from}, a.LevelText()},
+      {{"spawn-level", "1", "--out", spawned.string()}, spawned},
+  };
+  ::setenv("TAPCLIMB_SYNC_LOG", log.c_str(), 1);
+  ::setenv("LD_PRELOAD", TAPCLIMB_SYNC_LOG_LIBRARY, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    fs::remove(log);
+    const auto r = a.Author(c.args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    fs::path tmp = c.written;
+    tmp += ".tmp";
+    const std::vector<std::string> expected = {"fsync " + tmp.string(),
+                                               "rename " + tmp.string() + " " + c.written.string(),
+                                               "fsync " + c.written.parent_path().string()};
+    const std::vector<std::string> lines = ReadLines(log);
+    auto at = lines.begin();
+    for (const std::string& e : expected) {
+      at = std::find(at, lines.end(), e);
+      EXPECT_NE(at, lines.end()) << "no \"" << e << "\" in order in:\n"
+                                 << testing::PrintToString(lines);
+    }
+  }
+  ::unsetenv("LD_PRELOAD");
+  ::unsetenv("TAPCLIMB_SYNC_LOG");
 }
 
 TEST(AuthorTool, ValidateAcceptsTheShippedContentAndNamesEachProblemsFile) {

@@ -6,6 +6,7 @@
 #include "game/ads/admob/AdMobAdsProviderSettings.h"
 #include "game/ads/admob/AdTrace.h"
 #include "game/ads/admob/AdsSettings.h"
+#include "game/ads/admob/MainThreadAdScreen.h"
 #include "game/ads/admob/RecreateTimer.h"
 #include "game/ads/admob/TestAdScreen.h"
 
@@ -49,11 +50,14 @@ AdMobAdsProvider::AdMobAdsProvider() : AdMobAdsProvider(GameSdkSettings()) {}
 AdMobAdsProvider::AdMobAdsProvider(sdk::ads::Settings settings)
     : self_(std::make_shared<AdMobAdsProvider*>(this)) {
   screen_ = std::dynamic_pointer_cast<TestAdScreen>(settings.screen);
+  if (settings.screen)
+    settings.screen = std::make_shared<MainThreadAdScreen>(std::move(settings.screen), hop_);
   WireToMainThread(settings);
   sdk_ = std::make_unique<sdk::ads::MobileAds>(std::move(settings));
 }
 
 AdMobAdsProvider::~AdMobAdsProvider() {
+  hop_.Close();
   *self_ = nullptr;
   // The test ads leave the screen with their provider.
   if (screen_) screen_->Detach();
@@ -69,8 +73,10 @@ void AdMobAdsProvider::Initialize() {
   configuration.testDeviceIds.emplace_back(AdMobAdsProviderSettings::TEST_DEVICE_ID);
   sdk_->SetRequestConfiguration(std::move(configuration));
   std::weak_ptr<AdMobAdsProvider*> weak = self_;
-  sdk_->Initialize([weak](const sdk::ads::InitializationStatus&) {
-    if (auto self = weak.lock(); self && *self) (*self)->OnInitializationComplete();
+  sdk_->Initialize([weak, hop = hop_](const sdk::ads::InitializationStatus&) {
+    hop.Run([weak] {
+      if (auto self = weak.lock(); self && *self) (*self)->OnInitializationComplete();
+    });
   });
 }
 

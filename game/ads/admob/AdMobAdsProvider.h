@@ -9,6 +9,7 @@
 #include "game/ads/AdsPlugin.h"
 #include "game/ads/admob/BannerAdView.h"
 #include "game/ads/admob/InterstitialAdView.h"
+#include "game/ads/admob/MainThreadHop.h"
 #include "game/ads/admob/RewardedAdView.h"
 #include "sdk/ads/MobileAds.h"
 
@@ -18,9 +19,13 @@ class TestAdScreen;
 
 // The ads provider over the mobile ads SDK: ordered slot lists where the last
 // index is the most preferred, a banner waterfall, and 30-second reloads after
-// failed loads. Every SDK report is carried to the main thread through the
-// engine's main-thread queue (at its due time when headless), so the slots,
-// the listeners and the reload path all run there and take no lock.
+// failed loads. The SDK may call back on any thread, even for ads or slots
+// already gone: this side of the boundary carries every callback to the main
+// thread (MainThreadHop, SlotGuard, MainThreadAdScreen) and drops those whose
+// receiver is gone, so the slots, the listeners and the reload path all run
+// there and take no lock. The SDK stand-in is asked to deliver its reports
+// through the engine's main-thread queue at their due time (deterministic when
+// headless); its worker-callback mode does not.
 class AdMobAdsProvider : public IAdsProvider {
  public:
   // The game's provider: the SDK behaves as GameSdkSettings() says.
@@ -80,7 +85,9 @@ class AdMobAdsProvider : public IAdsProvider {
   template <class Slot>
   void ScheduleRecreate(const std::optional<std::vector<std::shared_ptr<Slot>>>& list, Slot& slot);
 
-  // Declared first: destroyed last, after every slot has dropped its ads.
+  // Before the SDK, whose worker may hand callbacks over to it.
+  MainThreadHop hop_;
+  // Declared early: destroyed late, after every slot has dropped its ads.
   std::unique_ptr<sdk::ads::MobileAds> sdk_;
   // Cleared on destruction, so reports still queued find the provider gone.
   std::shared_ptr<AdMobAdsProvider*> self_;

@@ -27,6 +27,7 @@ void BannerAdView::DestroyView() {
   if (!bannerAdView_) return;
   Trace("destroy", std::nullopt);
   bannerAdView_->Destroy();
+  guard_.NextAd();
 }
 
 void BannerAdView::ChangeStatus(BannerStatus status) {
@@ -43,30 +44,32 @@ void BannerAdView::LoadBannerAdView() {
   if (status_ == BannerStatus::Loading || status_ == BannerStatus::Loaded) return;
   DestroyView();
   bannerAdView_ = CreateBannerAdView();
+  guard_.NextAd();
   Trace("load", BannerStatus::Loading);
   ChangeStatus(BannerStatus::Loading);
-  bannerAdView_->OnAdLoaded([this] {
-    Hide();
-    engine::Log::Info("BannerAdView id: " + id_ + " loaded.");
-    Trace("loaded", BannerStatus::Loaded);
-    ChangeStatus(BannerStatus::Loaded);
-  });
-  bannerAdView_->OnAdFailedToLoad([this](const std::optional<sdk::ads::AdError>& error) {
-    engine::Log::Info("BannerAdView id: " + id_ +
-                      " failed to load. Code: " + (error ? error->message : std::string()));
-    Trace("failed", BannerStatus::FailedToLoad);
-    ChangeStatus(BannerStatus::FailedToLoad);
-  });
-  bannerAdView_->OnAdClosed([this] {
-    engine::Log::Info("BannerAdView id: " + id_ + " closed.");
-    Trace("closed", BannerStatus::Closed);
-    ChangeStatus(BannerStatus::Closed);
-  });
-  bannerAdView_->OnAdOpening([this] {
-    engine::Log::Info("BannerAdView id: " + id_ + " opening.");
-    Trace("opening", BannerStatus::Opening);
-    ChangeStatus(BannerStatus::Opening);
-  });
+  bannerAdView_->OnAdLoaded(guard_.Handler<>([](BannerAdView& s) {
+    s.Hide();
+    engine::Log::Info("BannerAdView id: " + s.id_ + " loaded.");
+    s.Trace("loaded", BannerStatus::Loaded);
+    s.ChangeStatus(BannerStatus::Loaded);
+  }));
+  bannerAdView_->OnAdFailedToLoad(guard_.Handler<std::optional<sdk::ads::AdError>>(
+      [](BannerAdView& s, const std::optional<sdk::ads::AdError>& error) {
+        engine::Log::Info("BannerAdView id: " + s.id_ +
+                          " failed to load. Code: " + (error ? error->message : std::string()));
+        s.Trace("failed", BannerStatus::FailedToLoad);
+        s.ChangeStatus(BannerStatus::FailedToLoad);
+      }));
+  bannerAdView_->OnAdClosed(guard_.Handler<>([](BannerAdView& s) {
+    engine::Log::Info("BannerAdView id: " + s.id_ + " closed.");
+    s.Trace("closed", BannerStatus::Closed);
+    s.ChangeStatus(BannerStatus::Closed);
+  }));
+  bannerAdView_->OnAdOpening(guard_.Handler<>([](BannerAdView& s) {
+    engine::Log::Info("BannerAdView id: " + s.id_ + " opening.");
+    s.Trace("opening", BannerStatus::Opening);
+    s.ChangeStatus(BannerStatus::Opening);
+  }));
   bannerAdView_->LoadAd(sdk::ads::AdRequest{});
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "game/ads/admob/SlotGuard.h"
 #include "game/enums/EnumTable.h"
 #include "sdk/ads/MobileAds.h"
 
@@ -25,8 +26,8 @@ enum class BannerStatus : std::int32_t {
 };
 
 // One banner slot: the SDK banner view of one unit, anchored at the bottom with
-// the full-width adaptive size. Its handlers run where the SDK delivers events
-// (the provider routes them to the main thread).
+// the full-width adaptive size. Its handlers run on the main thread, for the
+// view they were given for, whatever thread the SDK raises them on (SlotGuard).
 class BannerAdView {
  public:
   using Listener = std::function<void(BannerAdView&)>;
@@ -61,6 +62,8 @@ class BannerAdView {
   Listener onBannerAdViewStatusChangedListener_;
   std::unique_ptr<sdk::ads::BannerView> bannerAdView_;
   sdk::ads::AdSize adaptiveSize_;
+  // Last: gone first, before anything its handlers would touch.
+  SlotGuard<BannerAdView> guard_{*this};
 };
 
 }  // namespace AdsPlugin::AdMobAds

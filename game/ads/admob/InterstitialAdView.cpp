@@ -27,23 +27,23 @@ void InterstitialAdView::LoadInterstitialAdView() {
   TraceAd("load", "interstitial", id_, status_, std::optional<InterStatus>(InterStatus::Loading));
   ChangeStatus(InterStatus::Loading);
   interstitialAd_ = std::make_unique<sdk::ads::InterstitialAd>(sdk_, id_);
-  auto on = [this](const char* what, const char* trace, InterStatus status) {
-    return [this, what, trace, status] {
-      engine::Log::Info("InterstitialAdView id: " + id_ + " " + what + ".");
-      TraceAd(trace, "interstitial", id_, status_, std::optional<InterStatus>(status));
-      ChangeStatus(status);
+  guard_.NextAd();
+  auto on = [](const char* what, const char* trace, InterStatus status) {
+    return [what, trace, status](InterstitialAdView& s, const auto&...) {
+      engine::Log::Info("InterstitialAdView id: " + s.id_ + " " + what + ".");
+      TraceAd(trace, "interstitial", s.id_, s.status_, std::optional<InterStatus>(status));
+      s.ChangeStatus(status);
     };
   };
-  interstitialAd_->OnAdFailedToLoad([h = on("failed to load", "failed", InterStatus::FailedToLoad)](
-                                        const std::optional<sdk::ads::AdError>&) { h(); });
-  interstitialAd_->OnAdOpening(on("opening", "opening", InterStatus::Opening));
-  interstitialAd_->OnAdClosed(on("closed", "closed", InterStatus::Closed));
-  interstitialAd_->OnAdLoaded(on("loaded", "loaded", InterStatus::Loaded));
+  interstitialAd_->OnAdFailedToLoad(guard_.Handler<std::optional<sdk::ads::AdError>>(
+      on("failed to load", "failed", InterStatus::FailedToLoad)));
+  interstitialAd_->OnAdOpening(guard_.Handler<>(on("opening", "opening", InterStatus::Opening)));
+  interstitialAd_->OnAdClosed(guard_.Handler<>(on("closed", "closed", InterStatus::Closed)));
+  interstitialAd_->OnAdLoaded(guard_.Handler<>(on("loaded", "loaded", InterStatus::Loaded)));
   interstitialAd_->OnAdDidRecordImpression(
-      on("record impression", "impression", InterStatus::RecordImpression));
-  interstitialAd_->OnAdFailedToShow(
-      [h = on("failed to show", "failed-to-show", InterStatus::FailedToShow)](
-          const sdk::ads::AdError&) { h(); });
+      guard_.Handler<>(on("record impression", "impression", InterStatus::RecordImpression)));
+  interstitialAd_->OnAdFailedToShow(guard_.Handler<sdk::ads::AdError>(
+      on("failed to show", "failed-to-show", InterStatus::FailedToShow)));
   interstitialAd_->LoadAd(sdk::ads::AdRequest{});
 }
 
@@ -63,6 +63,7 @@ void InterstitialAdView::Destroy() {
     interstitialAd_->Destroy();
   }
   interstitialAd_.reset();
+  guard_.NextAd();
 }
 
 void InterstitialAdView::Recreate() {

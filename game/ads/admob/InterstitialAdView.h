@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "game/ads/admob/SlotGuard.h"
 #include "game/enums/EnumTable.h"
 #include "sdk/ads/MobileAds.h"
 
@@ -51,6 +52,8 @@ class InterstitialAdView {
   InterStatus status_ = InterStatus::None;
   Listener onInterstitialAdViewStatusChangedListener_;
   std::unique_ptr<sdk::ads::InterstitialAd> interstitialAd_;
+  // Last: gone first, before anything its handlers would touch.
+  SlotGuard<InterstitialAdView> guard_{*this};
 };
 
 }  // namespace AdsPlugin::AdMobAds

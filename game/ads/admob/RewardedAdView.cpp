@@ -27,26 +27,26 @@ void RewardedAdView::LoadRewardedAdView() {
   TraceAd("load", "rewarded", id_, status_, std::optional<RewardStatus>(RewardStatus::Loading));
   ChangeStatus(RewardStatus::Loading);
   rewardedAd_ = std::make_unique<sdk::ads::RewardedAd>(sdk_, id_);
-  auto on = [this](const char* what, const char* trace, RewardStatus status) {
-    return [this, what, trace, status] {
-      engine::Log::Info("RewardAdView id: " + id_ + " " + what + ".");
-      TraceAd(trace, "rewarded", id_, status_, std::optional<RewardStatus>(status));
-      ChangeStatus(status);
+  guard_.NextAd();
+  auto on = [](const char* what, const char* trace, RewardStatus status) {
+    return [what, trace, status](RewardedAdView& s, const auto&...) {
+      engine::Log::Info("RewardAdView id: " + s.id_ + " " + what + ".");
+      TraceAd(trace, "rewarded", s.id_, s.status_, std::optional<RewardStatus>(status));
+      s.ChangeStatus(status);
     };
   };
-  rewardedAd_->OnAdFailedToLoad([h = on("failed to load", "failed", RewardStatus::FailedToLoad)](
-                                    const std::optional<sdk::ads::AdError>&) { h(); });
-  rewardedAd_->OnAdOpening(on("opening", "opening", RewardStatus::Opening));
-  rewardedAd_->OnAdClosed(on("closed", "closed", RewardStatus::Closed));
-  rewardedAd_->OnAdLoaded(on("loaded", "loaded", RewardStatus::Loaded));
+  rewardedAd_->OnAdFailedToLoad(guard_.Handler<std::optional<sdk::ads::AdError>>(
+      on("failed to load", "failed", RewardStatus::FailedToLoad)));
+  rewardedAd_->OnAdOpening(guard_.Handler<>(on("opening", "opening", RewardStatus::Opening)));
+  rewardedAd_->OnAdClosed(guard_.Handler<>(on("closed", "closed", RewardStatus::Closed)));
+  rewardedAd_->OnAdLoaded(guard_.Handler<>(on("loaded", "loaded", RewardStatus::Loaded)));
   rewardedAd_->OnAdDidRecordImpression(
-      on("record impression", "impression", RewardStatus::RecordImpression));
-  rewardedAd_->OnAdFailedToShow(
-      [h = on("failed to show", "failed-to-show", RewardStatus::FailedToShow)](
-          const sdk::ads::AdError&) { h(); });
+      guard_.Handler<>(on("record impression", "impression", RewardStatus::RecordImpression)));
+  rewardedAd_->OnAdFailedToShow(guard_.Handler<sdk::ads::AdError>(
+      on("failed to show", "failed-to-show", RewardStatus::FailedToShow)));
   // One trace line per reward earned, however often Show subscribed.
-  rewardedAd_->OnUserEarnedReward(
-      [this](const sdk::ads::Reward&) { TraceAd("reward", "rewarded", id_); });
+  rewardedAd_->OnUserEarnedReward(guard_.Handler<sdk::ads::Reward>(
+      [](RewardedAdView& s, const sdk::ads::Reward&) { TraceAd("reward", "rewarded", s.id_); }));
   rewardedAd_->LoadAd(sdk::ads::AdRequest{});
 }
 
@@ -55,14 +55,16 @@ void RewardedAdView::Show(std::function<void()> onUserWatchedRewardedAdListener)
     engine::Log::Info("RewardedAd id: " + id_ + " wasn't ready yet.");
     return;
   }
-  rewardedAd_->OnUserEarnedReward([this](const sdk::ads::Reward&) {
-    engine::Log::Info("The user earned the reward from rewardedAd id: " + id_ + " .");
-  });
   rewardedAd_->OnUserEarnedReward(
-      [this, listener = std::move(onUserWatchedRewardedAdListener)](const sdk::ads::Reward&) {
-        engine::Log::Info("Close Rewarded Ad: " + id_ + " .");
+      guard_.Handler<sdk::ads::Reward>([](RewardedAdView& s, const sdk::ads::Reward&) {
+        engine::Log::Info("The user earned the reward from rewardedAd id: " + s.id_ + " .");
+      }));
+  rewardedAd_->OnUserEarnedReward(
+      guard_.Handler<sdk::ads::Reward>([listener = std::move(onUserWatchedRewardedAdListener)](
+                                           RewardedAdView& s, const sdk::ads::Reward&) {
+        engine::Log::Info("Close Rewarded Ad: " + s.id_ + " .");
         if (listener) listener();
-      });
+      }));
   TraceAd("show", "rewarded", id_);
   rewardedAd_->Show();
 }
@@ -70,10 +72,12 @@ void RewardedAdView::Show(std::function<void()> onUserWatchedRewardedAdListener)
 // The old ad is dropped, not destroyed through the SDK.
 void RewardedAdView::Destroy() {
   rewardedAd_.reset();
+  guard_.NextAd();
 }
 
 void RewardedAdView::Recreate() {
   rewardedAd_.reset();
+  guard_.NextAd();
   ChangeStatus(RewardStatus::None);
   LoadRewardedAdView();
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "game/ads/admob/SlotGuard.h"
 #include "game/enums/EnumTable.h"
 #include "sdk/ads/MobileAds.h"
 
@@ -52,6 +53,8 @@ class RewardedAdView {
   RewardStatus status_ = RewardStatus::None;
   Listener onRewardedAdViewStatusChangedListener_;
   std::unique_ptr<sdk::ads::RewardedAd> rewardedAd_;
+  // Last: gone first, before anything its handlers would touch.
+  SlotGuard<RewardedAdView> guard_{*this};
 };
 
 }  // namespace AdsPlugin::AdMobAds

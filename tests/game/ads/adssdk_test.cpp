@@ -239,6 +239,39 @@ TEST(AdsSdk, DestroyedOrDroppedAdsRaiseNothing) {
   EXPECT_EQ(ads.destroyCount(), 1);
 }
 
+// The worker-callback mode stands in for an SDK that looks after nothing: its
+// reports run on its worker as they fall due, past the host's delivery, and
+// reach the handlers of ads destroyed or dropped meanwhile.
+TEST(AdsSdkThread, WorkerCallbacksRunOnTheWorkerEvenForAdsThatAreGone) {
+  Reserved r;
+  Settings s = r.Wire(Settings{});
+  s.latency = 0.01;
+  s.workerCallbacks = true;
+  MobileAds ads(s);
+  ASSERT_TRUE(ads.hasWorker());
+  std::mutex mutex;
+  std::vector<std::thread::id> raisedOn;
+  std::promise<void> both;
+  auto note = [&] {
+    std::lock_guard lock(mutex);
+    raisedOn.push_back(std::this_thread::get_id());
+    if (raisedOn.size() == 2) both.set_value();
+  };
+  auto destroyed = std::make_unique<InterstitialAd>(ads, "a");
+  auto dropped = std::make_unique<InterstitialAd>(ads, "b");
+  destroyed->OnAdLoaded(note);
+  dropped->OnAdLoaded(note);
+  destroyed->LoadAd(AdRequest{});
+  dropped->LoadAd(AdRequest{});
+  destroyed->Destroy();
+  dropped.reset();
+  ASSERT_EQ(both.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  std::lock_guard lock(mutex);
+  for (auto id : raisedOn) EXPECT_NE(id, std::this_thread::get_id());
+  std::lock_guard reserved(r.mutex);
+  EXPECT_TRUE(r.slots.empty()) << "the host's delivery is not used";
+}
+
 TEST(AdsSdkThread, ShutdownHandsOverEveryReportStillOwed) {
   Reserved r;
   Settings s;
