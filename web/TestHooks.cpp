@@ -19,8 +19,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tapclimb_state() {
   return line.c_str();
 }
 
-// "X Y": the centre of the named UI control in the page's CSS pixels (as touch
-// events give them); "" when it is not shown.
+// "X Y": the centre of the named UI control in the canvas's pixels (the page
+// turns them into CSS pixels, as touch events give them); "" when it is not shown.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tapclimb_locate(const char* name) {
   static std::string out;
   out.clear();

@@ -213,6 +213,8 @@
     _free(text);
     if (!at) return null;
     const [x, y] = at.split(' ').map(Number);
-    return { x, y };
+    const canvas = document.getElementById('canvas');
+    const ratio = canvas.width / canvas.clientWidth;
+    return { x: x / ratio, y: y / ratio };
   };
 })();
