@@ -46,6 +46,7 @@ double Quantile(std::vector<double> v, double p) {
 struct FrameFacts {
   std::size_t lets = 0;     // live obstacles
   std::size_t pending = 0;  // obstacle records still to come
+  bool climbing = false;    // a run was on when the frame began
 };
 
 std::vector<FrameFacts> Survey(const bench::Replay& r) {
@@ -53,9 +54,10 @@ std::vector<FrameFacts> Survey(const bench::Replay& r) {
   bench::Player p(r);
   if (!p.ok()) return out;
   while (p.frames() < r.frames) {
+    FrameFacts f;
+    f.climbing = bench::Player::Climbing();
     const bool going = p.Frame();
     const auto s = StateTrace::Snapshot();
-    FrameFacts f;
     if (s.contains("lets")) f.lets = s["lets"].get<std::size_t>();
     if (s.contains("pending")) f.pending = s["pending"].get<std::size_t>();
     out.push_back(f);
@@ -64,11 +66,12 @@ std::vector<FrameFacts> Survey(const bench::Replay& r) {
   return out;
 }
 
-// Frames that load a level chunk: the records still to come grew.
+// Frames that load a level chunk during a climb: the records still to come
+// grew (the loads of the menu and of the level-complete screen are left out).
 std::vector<std::size_t> ChunkLoads(const std::vector<FrameFacts>& facts) {
   std::vector<std::size_t> out;
   for (std::size_t i = 1; i < facts.size(); ++i)
-    if (facts[i].pending > facts[i - 1].pending) out.push_back(i);
+    if (facts[i].climbing && facts[i].pending > facts[i - 1].pending) out.push_back(i);
   return out;
 }
 
