@@ -46,6 +46,7 @@ double Quantile(std::vector<double> v, double p) {
 struct FrameFacts {
   std::size_t lets = 0;     // live obstacles
   std::size_t pending = 0;  // obstacle records still to come
+  bool climbing = false;    // a run was on when the frame began
 };
 
 std::vector<FrameFacts> Survey(const bench::Replay& r) {
@@ -53,9 +54,10 @@ std::vector<FrameFacts> Survey(const bench::Replay& r) {
   bench::Player p(r);
   if (!p.ok()) return out;
   while (p.frames() < r.frames) {
+    FrameFacts f;
+    f.climbing = bench::Player::Climbing();
     const bool going = p.Frame();
     const auto s = StateTrace::Snapshot();
-    FrameFacts f;
     if (s.contains("lets")) f.lets = s["lets"].get<std::size_t>();
     if (s.contains("pending")) f.pending = s["pending"].get<std::size_t>();
     out.push_back(f);
@@ -64,11 +66,12 @@ std::vector<FrameFacts> Survey(const bench::Replay& r) {
   return out;
 }
 
-// Frames that load a level chunk: the records still to come grew.
+// Frames that load a level chunk during a climb: the records still to come
+// grew (the loads of the menu and of the level-complete screen are left out).
 std::vector<std::size_t> ChunkLoads(const std::vector<FrameFacts>& facts) {
   std::vector<std::size_t> out;
   for (std::size_t i = 1; i < facts.size(); ++i)
-    if (facts[i].pending > facts[i - 1].pending) out.push_back(i);
+    if (facts[i].climbing && facts[i].pending > facts[i - 1].pending) out.push_back(i);
   return out;
 }
 
@@ -209,16 +212,15 @@ Uint8 Channel(float v) {
 
 // The drawing floor: one captured frame drawn as the offscreen target draws it,
 // the same clear, triangles through the engine's span rasteriser and texts as
-// copies of textures made once, with nothing else (no walk of the world or
-// the UI, no list, no text lookups).
+// blends of coverage masks made once, with nothing else (no walk of the world
+// or the UI, no list, no text lookups).
 class Floor {
  public:
   Floor(const engine::DrawList& list, engine::ViewRect view, float screenW, float screenH,
         int targetW, int targetH, engine::Fonts& fonts, engine::Color background)
       : view_(view), background_(background) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, targetW, targetH, 32, SDL_PIXELFORMAT_RGBA32);
-    renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
-    if (!renderer_) return;
+    if (!surface_) return;
     const float kx = static_cast<float>(view.width) / screenW;
     const float ky = static_cast<float>(view.height) / screenH;
     auto toTarget = [&](engine::Vec2 p) {
@@ -232,7 +234,7 @@ class Floor {
     }
     for (const engine::DrawList::Item& item : list.Sorted()) {
       if (item.kind == engine::DrawList::Kind::Triangles) {
-        if (steps_.empty() || steps_.back().texture) steps_.emplace_back();
+        if (steps_.empty() || steps_.back().text) steps_.emplace_back();
         for (std::uint32_t k = 0; k < item.count; ++k)
           steps_.back().indices.push_back(static_cast<int>(list.indices()[item.first + k]));
         continue;
@@ -247,30 +249,34 @@ class Floor {
                : nullptr;
       if (!glyphs) continue;
       Step step;
-      step.texture = SDL_CreateTextureFromSurface(renderer_, glyphs);
-      SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_BLEND);
+      step.text = true;
+      SDL_Surface* argb = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_FreeSurface(glyphs);
+      if (!argb) continue;
+      step.width = argb->w;
+      step.height = argb->h;
+      for (int y = 0; y < argb->h; ++y)
+        for (int x = 0; x < argb->w; ++x)
+          step.mask.push_back(static_cast<std::uint8_t>(
+              reinterpret_cast<const std::uint32_t*>(
+                  static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch)[x] >>
+              24));
+      SDL_FreeSurface(argb);
       const SDL_FPoint at = toTarget(text.topLeft);
-      step.at = {std::round(at.x), std::round(at.y), static_cast<float>(glyphs->w),
-                 static_cast<float>(glyphs->h)};
+      step.x = static_cast<int>(std::round(at.x));
+      step.y = static_cast<int>(std::round(at.y));
       step.color = {Channel(text.run.color.r), Channel(text.run.color.g), Channel(text.run.color.b),
                     Channel(text.run.color.a)};
-      SDL_FreeSurface(glyphs);
       steps_.push_back(std::move(step));
     }
-    const SDL_Rect clip{view.x, view.y, view.width, view.height};
-    SDL_RenderSetClipRect(renderer_, &clip);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   }
   ~Floor() {
-    for (Step& s : steps_)
-      if (s.texture) SDL_DestroyTexture(s.texture);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
   }
   Floor(const Floor&) = delete;
   Floor& operator=(const Floor&) = delete;
 
-  bool ok() const { return renderer_ != nullptr; }
+  bool ok() const { return surface_ != nullptr; }
   std::size_t triangles() const {
     std::size_t n = 0;
     for (const Step& s : steps_) n += s.indices.size() / 3;
@@ -278,7 +284,7 @@ class Floor {
   }
   std::size_t texts() const {
     return static_cast<std::size_t>(
-        std::count_if(steps_.begin(), steps_.end(), [](const Step& s) { return s.texture; }));
+        std::count_if(steps_.begin(), steps_.end(), [](const Step& s) { return s.text; }));
   }
 
   void Draw() {
@@ -294,16 +300,12 @@ class Floor {
     engine::RasterFill(target, clip, Channel(background_.r), Channel(background_.g),
                        Channel(background_.b), 255);
     for (const Step& s : steps_) {
-      if (s.texture) {
-        SDL_SetTextureColorMod(s.texture, s.color.r, s.color.g, s.color.b);
-        SDL_SetTextureAlphaMod(s.texture, s.color.a);
-        SDL_RenderCopyF(renderer_, s.texture, nullptr, &s.at);
-      } else {
-        SDL_RenderFlush(renderer_);
+      if (s.text)
+        engine::RasterMask(target, clip, s.x, s.y, s.mask.data(), s.width, s.height, s.color.r,
+                           s.color.g, s.color.b, s.color.a);
+      else
         engine::RasterTriangles(target, clip, vertices_.data(), s.indices.data(), s.indices.size());
-      }
     }
-    SDL_RenderFlush(renderer_);
   }
 
   // The first pixel (x, y) where the floor's frame and image differ, or none.
@@ -323,14 +325,14 @@ class Floor {
  private:
   struct Step {
     std::vector<int> indices;  // a batch of triangles, or empty for a text
-    SDL_Texture* texture = nullptr;
-    SDL_FRect at{};
+    bool text = false;
+    std::vector<std::uint8_t> mask;
+    int x = 0, y = 0, width = 0, height = 0;
     SDL_Color color{};
   };
   engine::ViewRect view_;
   engine::Color background_;
   SDL_Surface* surface_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
   std::vector<engine::RasterVertex> vertices_;
   std::vector<Step> steps_;
 };
@@ -379,7 +381,7 @@ void BM_Drawing_BusiestInfinityMoment(benchmark::State& state) {
               static_cast<float>(eng.input().screenHeight()), w, h, render->fonts(),
               camera ? camera->backgroundColor : engine::Color::Black());
   if (!floor.ok()) {
-    state.SkipWithError("no SDL software renderer for the floor");
+    state.SkipWithError("no surface for the floor");
     return;
   }
   game();

@@ -43,6 +43,10 @@ struct EngineConfig {
   std::string traceFile;
   int width = 540;
   int height = 960;
+  // A window (not headless): true takes the size and fullscreen state kept in
+  // the data folder's settings.json, else width x height, fitted to the screen
+  // it opens on; false opens exactly width x height (--size, tests).
+  bool windowFromSettings = false;
   std::vector<Screenshot> screenshots;
   // With a trace: where each SmoothMotion object is drawn, every frame (ev "drawn").
   bool traceDrawn = false;

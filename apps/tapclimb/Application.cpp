@@ -49,6 +49,7 @@ bool MakeEngineConfig(const Options& options, engine::EngineConfig& config, std:
   config.audioOut = options.audioOut;
   config.width = options.width;
   config.height = options.height;
+  config.windowFromSettings = !options.sizeGiven;
   config.screenshots = options.screenshots;
   if (!options.analyticsDeps.empty()) config.settings["analytics-deps"] = options.analyticsDeps;
   auto number = [](double v) { return engine::ShortestText(v); };

@@ -115,7 +115,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out) {
                "With --trace: where the ball and the camera are drawn, every frame");
   app.add_option("--audio-out", out.audioOut, "Headless: write the run's mix as a WAV file")
       ->type_name("FILE.wav");
-  auto* sizeOpt = app.add_option("--size", size, "Window or offscreen size (default 540x960)")
+  auto* sizeOpt = app.add_option("--size", size,
+                                 "Window size (default: as it was last, else 540x960 fitting the "
+                                 "screen) or offscreen size (default 540x960)")
                       ->type_name("WxH")
                       ->check(Check(
                           [](const std::string& s) {
@@ -178,7 +180,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, Options& out) {
   if (*dtOpt) out.dt = dt;
   if (*framesOpt) out.frames = frames;
   if (*seedOpt) out.seed = seed;
-  if (*sizeOpt) ParseSize(size, out.width, out.height);
+  if (*sizeOpt) {
+    ParseSize(size, out.width, out.height);
+    out.sizeGiven = true;
+  }
   for (const std::string& s : shots) {
     engine::Screenshot shot;
     ParseScreenshot(s, shot);

@@ -25,6 +25,7 @@ struct Options {
   std::string audioOut;
   int width = 540;
   int height = 960;
+  bool sizeGiven = false;  // --size: exactly that, over the window's kept size
   std::vector<engine::Screenshot> screenshots;
   std::set<std::uint64_t> stateAt;
   std::string analyticsDeps;

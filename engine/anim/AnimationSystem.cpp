@@ -6,15 +6,13 @@
 namespace engine {
 
 void AnimationSystem::OnAnimate(Engine& engine, float deltaTime) {
-  frame_.clear();
-  engine.world().FindObjectsOfType(found_);
-  for (Animator* a : found_) frame_.emplace_back(a);
-  // Animators created during the loop start with the next frame.
-  for (const Handle<Animator>& h : frame_) {
-    Animator* a = h.get();
-    if (a && a->gameObject() && a->gameObject()->activeInHierarchy()) a->Advance(deltaTime);
-  }
-  frame_.clear();
+  // A copy of the list: animators created during the loop start with the next
+  // frame. An event may destroy any animator; its memory stays until the end
+  // of the frame, so a destroyed one is skipped by its flag.
+  engine.world().FindObjectsOfType(frame_);
+  for (Animator* a : frame_)
+    if (a->IsAlive() && a->gameObject() && a->gameObject()->activeInHierarchy())
+      a->Advance(deltaTime);
 }
 
 }  // namespace engine

@@ -16,9 +16,7 @@ class AnimationSystem final : public System {
   void OnAnimate(Engine& engine, float deltaTime) override;
 
  private:
-  // Handles, because an event may destroy or deactivate any animator.
-  std::vector<Handle<Animator>> frame_;
-  std::vector<Animator*> found_;  // kept, so that a frame allocates nothing
+  std::vector<Animator*> frame_;  // kept, so that a frame allocates nothing
 };
 
 }  // namespace engine

@@ -241,9 +241,19 @@ void Animator::ApplyTrack(const AnimationTrack& track, GameObject& target, float
 void Animator::Advance(float deltaTime) {
   Bind();
   if (state_ < 0 || !gameObject()) return;
-  // Held for the frame: an event may swap the controller away.
-  const std::shared_ptr<const AnimatorController> keep = bound_;
-  const Handle<Animator> self(this);
+  // Taken before the first hook runs (an active flag switched, an event),
+  // which may swap the controller away or destroy this animator; until then
+  // nothing can, and most frames run no hook.
+  std::shared_ptr<const AnimatorController> keep;
+  Handle<Animator> self;
+  bool guarded = false;
+  auto guard = [&] {
+    if (guarded) return;
+    keep = bound_;
+    self = Handle<Animator>(this);
+    guarded = true;
+  };
+  auto gone = [&] { return guarded && !self; };
 
   // Immediate transitions see the parameters as the frame's steps left them.
   for (const auto& t : bound_->states[static_cast<std::size_t>(state_)].transitions)
@@ -305,13 +315,15 @@ void Animator::Advance(float deltaTime) {
   for (std::size_t i = 0; i < clip.tracks.size(); ++i) {
     const AnimationTrack& track = clip.tracks[i];
     if (track.property != TrackProperty::Active) continue;
+    guard();
     if (!targets_[i]) targets_[i] = ResolvePath(st, track.path);
     if (GameObject* target = targets_[i].get()) ApplyTrack(track, *target, time_);
-    if (!self || epoch_ != epoch || !gameObject()->activeInHierarchy()) return;
+    if (gone() || epoch_ != epoch || !gameObject()->activeInHierarchy()) return;
   }
 
+  if (!due_.empty()) guard();
   for (std::size_t i = 0; i < due_.size(); ++i) {
-    if (!self || epoch_ != epoch || !gameObject()->activeInHierarchy()) return;
+    if (gone() || epoch_ != epoch || !gameObject()->activeInHierarchy()) return;
     const AnimationEvent& ev = *due_[i];
     GameObject* target = ev.path.empty() ? gameObject() : gameObject()->FindPath(ev.path);
     if (!target) {
@@ -323,11 +335,11 @@ void Animator::Advance(float deltaTime) {
     const std::string operation = ev.operation;
     const std::string stateName = st.name;
     std::string error;
-    if (!CallOperation(*target, operation, &error) && self)
+    if (!CallOperation(*target, operation, &error) && !gone())
       ReportOnce("animator on \"" + gameObject()->Path() + "\" (controller \"" + controllerName() +
                  "\", state \"" + stateName + "\"): event: " + error);
   }
-  if (!self || epoch_ != epoch || !gameObject()->activeInHierarchy()) return;
+  if (gone() || epoch_ != epoch || !gameObject()->activeInHierarchy()) return;
   if (pending >= 0) Enter(static_cast<std::size_t>(pending), 0);
 }
 

@@ -173,7 +173,10 @@ std::shared_ptr<const AudioClipData> AudioClip::Read(std::string& error) const {
   }
   std::unique_ptr<VorbisDecoder> decoder = VorbisDecoder::Open(data->compressed, why);
   if (!decoder) return fail();
-  if (streamed_) return data;
+  if (streamed_) {
+    data->decoderBytes = decoder->memoryBytes();
+    return data;
+  }
   if (!Decode(*decoder, info.frames, frames_, data->samples, why)) return fail();
   decoder.reset();
   data->compressed = {};

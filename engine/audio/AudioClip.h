@@ -24,6 +24,7 @@ struct AudioFormat {
 struct AudioClipData {
   std::vector<std::int16_t> samples;  // interleaved stereo at the mixer's rate
   std::string compressed;             // the whole Ogg Vorbis file, when streamed
+  std::size_t decoderBytes = 0;       // the memory its decoder needs, when streamed
 };
 
 // Sound from an Ogg Vorbis resource ("Sounds/Menu"). Loading reads only the

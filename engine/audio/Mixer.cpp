@@ -139,7 +139,7 @@ void Mixer::MixStream(Voice& v, const AudioClipData& data, float* out, std::size
     std::string ignored;
     v.stream = std::make_unique<Stream>();
     v.stream->data = &data;
-    v.stream->decoder = VorbisDecoder::Open(data.compressed, ignored);
+    v.stream->decoder = VorbisDecoder::Open(data.compressed, ignored, data.decoderBytes);
   }
   VorbisDecoder* d = v.stream->decoder.get();
   if (!d || !d->Seek(v.pos)) return;

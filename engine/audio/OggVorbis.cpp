@@ -1,5 +1,6 @@
 #include "engine/audio/OggVorbis.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -123,9 +124,43 @@ bool ReadOggVorbisInfo(std::string_view head, std::string_view tail, OggVorbisIn
   return false;
 }
 
+namespace {
+
+// The comment header (the stream's second packet): its lengths must lie within
+// it and its count must be a real one. The decoder trusts them: a count that it
+// cannot allocate makes it fail, and then read through the list it never got.
+bool CheckComments(const std::string& packet, std::string& why) {
+  constexpr std::uint32_t kMostComments = 10000;
+  const auto* p = reinterpret_cast<const unsigned char*>(packet.data());
+  why = "its comment header is invalid";
+  if (packet.size() < 7 + 4 || std::memcmp(p, "\x03vorbis", 7) != 0) return false;
+  std::size_t at = 7;
+  auto skipString = [&]() {
+    if (packet.size() - at < 4) return false;
+    const std::uint32_t length = Le32(p + at);
+    at += 4;
+    if (length > packet.size() - at) return false;
+    at += length;
+    return true;
+  };
+  if (!skipString() || packet.size() - at < 4) return false;
+  const std::uint32_t count = Le32(p + at);
+  at += 4;
+  if (count > kMostComments) return false;
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (!skipString()) return false;
+  why.clear();
+  return true;
+}
+
+}  // namespace
+
 bool CheckOggPages(std::string_view file, std::string& why) {
   std::size_t at = 0;
   std::uint32_t serial = 0, sequence = 0;
+  // The first two packets, put together from their segments.
+  std::string packets[2];
+  int packet = 0;
   for (std::size_t n = 0; at < file.size(); ++n) {
     Page page;
     if (!ParsePage(file.substr(at), page)) {
@@ -141,6 +176,12 @@ bool CheckOggPages(std::string_view file, std::string& why) {
       return false;
     }
     sequence = page.sequence;
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < page.segments && packet < 2; ++i) {
+      packets[packet].append(page.body.substr(offset, page.lacing[i]));
+      offset += page.lacing[i];
+      if (page.lacing[i] < 255 && ++packet == 2 && !CheckComments(packets[1], why)) return false;
+    }
     at += page.size;
     if (page.flags & kEndsStream) {
       if (at != file.size()) {
@@ -185,15 +226,28 @@ const char* DecodeError(int code) {
 
 }  // namespace
 
-std::unique_ptr<VorbisDecoder> VorbisDecoder::Open(std::string_view file, std::string& why) {
-  int error = 0;
-  stb_vorbis* v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(file.data()),
-                                         static_cast<int>(file.size()), &error, nullptr);
-  if (!v) {
-    why = std::string("cannot decode it: ") + DecodeError(error);
-    return nullptr;
-  }
+std::unique_ptr<VorbisDecoder> VorbisDecoder::Open(std::string_view file, std::string& why,
+                                                   std::size_t sizeHint) {
+  // Far above what a real stream's codebooks need (a few hundred KB).
+  constexpr std::size_t kMostMemory = 16u << 20;
   std::unique_ptr<VorbisDecoder> d(new VorbisDecoder());
+  // Enough for the game's own streams at the first try.
+  std::size_t bytes = std::max<std::size_t>(sizeHint, 256u << 10);
+  stb_vorbis* v = nullptr;
+  for (;;) {
+    d->memory_ = std::make_unique<char[]>(bytes);
+    const stb_vorbis_alloc block{d->memory_.get(), static_cast<int>(bytes)};
+    int error = 0;
+    v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(file.data()),
+                               static_cast<int>(file.size()), &error, &block);
+    if (v) break;
+    if (error != VORBIS_outofmem || bytes >= kMostMemory) {
+      why = std::string("cannot decode it: ") + DecodeError(error);
+      return nullptr;
+    }
+    bytes *= 2;
+  }
+  d->memoryBytes_ = bytes;
   d->handle_ = new Handle{v};
   const stb_vorbis_info info = stb_vorbis_get_info(v);
   d->channels_ = info.channels;

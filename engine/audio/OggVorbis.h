@@ -35,8 +35,14 @@ bool CheckOggPages(std::string_view file, std::string& why);
 // A Vorbis decoder over a whole file in memory (which must outlive it).
 class VorbisDecoder {
  public:
-  // Null with the reason when the headers do not decode.
-  static std::unique_ptr<VorbisDecoder> Open(std::string_view file, std::string& why);
+  // Null with the reason when the headers do not decode. All the decoder's
+  // memory is one block it owns (sizeHint bytes to start with, grown while it
+  // is too small), so that nothing it allocates can outlive it, whatever the
+  // file holds.
+  static std::unique_ptr<VorbisDecoder> Open(std::string_view file, std::string& why,
+                                             std::size_t sizeHint = 0);
+  // The bytes of that block.
+  std::size_t memoryBytes() const { return memoryBytes_; }
   ~VorbisDecoder();
   VorbisDecoder(const VorbisDecoder&) = delete;
   VorbisDecoder& operator=(const VorbisDecoder&) = delete;
@@ -57,6 +63,8 @@ class VorbisDecoder {
   VorbisDecoder() = default;
   struct Handle;
   Handle* handle_ = nullptr;
+  std::unique_ptr<char[]> memory_;
+  std::size_t memoryBytes_ = 0;
   int channels_ = 0;
   int rate_ = 0;
   std::uint64_t position_ = 0;

@@ -47,6 +47,10 @@ struct BodyRecord {
   std::uint64_t seenVersion = 0;
   b2Vec2 lastPos{0, 0};
   float lastAngle = 0;
+  // The object's world rotation when its angle was last worked out, and that angle.
+  Quat poseRotation;
+  float poseAngle = 0;
+  bool poseKnown = false;
   std::vector<ColliderRecord*> colliders;  // whose fixtures are on this body
   bool massDirty = true;
 };
@@ -67,6 +71,7 @@ struct ColliderRecord {
   std::uint64_t piecesVersion = 0;  // configVersion the pieces were built from
   std::uint64_t builtVersion = 0;   // piecesVersion the fixtures were built from
   std::uint64_t seenVersion = 0;    // the object's worldVersion at the last check
+  std::uint64_t seenScale = 0;      // its scaleVersion when last resolved
   bool dirty = true;
   // The nearest rigid body above (NearestRigidBody), as it was when the
   // simulation's body set and the world's hierarchy had these versions.
@@ -146,6 +151,9 @@ class Simulation final : public b2ContactListener {
   void Resolve(ColliderRecord& c);
   // NearestRigidBody(c.object), remembered until a body or a parent changes.
   RigidBody2D* Nearest(ColliderRecord& c);
+  // Whether a collider that is not dirty only moved since it was resolved,
+  // which changes nothing Resolve would do (its static body follows in Sync).
+  bool OnlyMoved(const ColliderRecord& c) const;
   // Whether some enabled dynamic body sleeps: only those can be woken, so
   // without one the broad-phase query for overlaps can be left out.
   bool AnySleeper();
@@ -170,6 +178,7 @@ class Simulation final : public b2ContactListener {
 
   b2World world_;
   std::vector<std::unique_ptr<BodyRecord>> bodies_;
+  std::vector<BodyRecord*> rigidBodies_;  // those of bodies_ with a RigidBody2D, in order
   std::vector<std::unique_ptr<ColliderRecord>> colliders_;
   std::uint64_t nextColliderId_ = 1;
   std::uint64_t steps_ = 0;

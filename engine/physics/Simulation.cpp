@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/Engine.h"
 #include "engine/physics/PhysicsInternal.h"
@@ -147,6 +148,7 @@ BodyRecord* Simulation::AddBody(RigidBody2D& rb) {
   link.record = rec.get();
   BodyRecord* out = rec.get();
   bodies_.push_back(std::move(rec));
+  rigidBodies_.push_back(out);
   ApplyBodyConfig(*out);
   // Colliders below that were static or another body's shapes move to this one.
   for (auto& c : colliders_)
@@ -273,6 +275,7 @@ void Simulation::DestroyBodyRecord(BodyRecord* rec) {
     c->dirty = true;
   }
   if (rec->staticOf && rec->staticOf->staticBody == rec) rec->staticOf->staticBody = nullptr;
+  if (rec->rigid) std::erase(rigidBodies_, rec);
   std::erase_if(bodies_, [rec](const std::unique_ptr<BodyRecord>& r) { return r.get() == rec; });
 }
 
@@ -291,6 +294,21 @@ bool Simulation::BuildPieces(ColliderRecord& c) {
                "; the collider has no shape");
   }
   return c.piecesOk;
+}
+
+bool Simulation::OnlyMoved(const ColliderRecord& c) const {
+  // A collider on the object of the body carrying it (its own static body, or
+  // a rigid body there): its shapes depend on that object's world scale alone,
+  // and its body on the rigid bodies above, which have not changed.
+  const BodyRecord* owner = c.owner;
+  if (!owner || owner->object != c.object) return false;
+  if (c.object->transform().scaleVersion() != c.seenScale) return false;
+  const World* world = c.object->scene() ? c.object->scene()->world() : nullptr;
+  if (!world || c.nearestBodies != bodiesVersion_ ||
+      c.nearestHierarchy != world->hierarchyVersion())
+    return false;
+  if (owner == c.staticBody) return c.nearest == nullptr;
+  return owner->rigid && owner->rigid == c.nearest && !Access::Link(*c.nearest).retired;
 }
 
 RigidBody2D* Simulation::Nearest(ColliderRecord& c) {
@@ -450,10 +468,16 @@ void Simulation::SyncShapes() {
   // Resolve may create bodies (never colliders), so index the collider list.
   for (std::size_t i = 0; i < colliders_.size(); ++i) {
     ColliderRecord& c = *colliders_[i];
-    const std::uint64_t v = c.object->transform().worldVersion();
+    const Transform& t = c.object->transform();
+    const std::uint64_t v = t.worldVersion();
     if (!c.dirty && v == c.seenVersion) continue;
+    if (!c.dirty && OnlyMoved(c)) {
+      c.seenVersion = v;  // its static body follows in Sync
+      continue;
+    }
     Resolve(c);
     c.seenVersion = v;
+    c.seenScale = t.scaleVersion();
     c.dirty = false;
   }
   for (auto& b : bodies_)
@@ -473,7 +497,19 @@ void Simulation::Sync() {
 void Simulation::PlaceBody(BodyRecord& rec) {
   b2Vec2 pos;
   float angle;
-  WorldPose(*rec.object, pos, angle);
+  // The angle of an unchanged world rotation is the one worked out last time
+  // (most moving obstacles slide without turning).
+  const Quat q = rec.object->transform().rotation();
+  if (rec.poseKnown && std::memcmp(&q, &rec.poseRotation, sizeof q) == 0) {
+    const Vec3 p = rec.object->transform().position();
+    pos.Set(std::isfinite(p.x) ? p.x : 0.0f, std::isfinite(p.y) ? p.y : 0.0f);
+    angle = rec.poseAngle;
+  } else {
+    WorldPose(*rec.object, pos, angle);
+    rec.poseRotation = q;
+    rec.poseAngle = angle;
+    rec.poseKnown = true;
+  }
   WakeTouching(rec.body);  // bodies resting on it at the old place
   rec.body->SetTransform(pos, angle);
   rec.lastPos = pos;
@@ -493,9 +529,13 @@ void Simulation::WakeTouching(b2Body* body) {
 
 bool Simulation::AnySleeper() {
   if (!sleepersKnown_) {
+    // Only rigid bodies can be dynamic; colliders' own bodies are static.
     anySleeper_ = false;
-    for (b2Body* b = world_.GetBodyList(); b && !anySleeper_; b = b->GetNext())
-      anySleeper_ = b->GetType() == b2_dynamicBody && !b->IsAwake() && b->IsEnabled();
+    for (const BodyRecord* r : rigidBodies_) {
+      const b2Body* b = r->body;
+      anySleeper_ =
+          anySleeper_ || (b->GetType() == b2_dynamicBody && !b->IsAwake() && b->IsEnabled());
+    }
     sleepersKnown_ = true;
   }
   return anySleeper_;
@@ -522,7 +562,7 @@ void Simulation::Step() {
 }
 
 void Simulation::WriteBack() {
-  for (auto& rec : bodies_) {
+  for (BodyRecord* rec : rigidBodies_) {
     b2Body* b = rec->body;
     if (!rec->rigid || b->GetType() == b2_staticBody || !b->IsEnabled()) continue;
     const b2Vec2 p = b->GetPosition();

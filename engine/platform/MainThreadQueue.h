@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -43,6 +44,9 @@ class MainThreadQueue {
   std::mutex mutex_;
   std::condition_variable cv_;
   std::vector<Entry> entries_;
+  std::vector<Entry> keep_;                 // scratch of RunDue, kept between frames
+  std::vector<std::function<void()>> run_;  // likewise
+  std::atomic<std::size_t> count_{0};       // entries_.size(), readable without the lock
   std::uint64_t nextSeq_ = 0;
   bool deterministic_;
   friend class Expectation;

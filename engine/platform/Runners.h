@@ -14,8 +14,9 @@ class Engine;
 int RunHeadless(Engine& engine);
 
 // A desktop window: caps the frame rate at the target one, presents each frame
-// (with vsync where the display offers it) and, while the window has no focus,
-// sleeps on its events instead of spinning.
+// (with vsync where the display offers it, and never faster than the display
+// where it does not) and, while the window has no focus, sleeps on its events
+// instead of spinning.
 int RunDesktop(Engine& engine);
 
 // A browser page: the page's animation frames call the step, once each. The

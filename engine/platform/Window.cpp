@@ -11,6 +11,8 @@
 #include "engine/Engine.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlHandles.h"
+#include "engine/platform/WindowPlacement.h"
+#include "engine/platform/WindowSettings.h"
 
 namespace engine {
 
@@ -93,6 +95,47 @@ std::optional<PadButton> PadButtonOf(Uint8 button) {
   }
 }
 
+// The display the pointer is on (where the player is looking), else the first.
+int DisplayUnderPointer() {
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  const SDL_Point p{x, y};
+  for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_PointInRect(&p, &bounds)) return d;
+  }
+  return 0;
+}
+
+struct Placement {
+  WindowSize size;
+  int x = 0, y = 0;
+  bool fullscreen = false;
+};
+
+// A first window fits the usable area of its display (without panels and
+// docks, with room for its title bar), at the size kept from the last run or
+// else the configured one; an exact size (--size, tests) is taken as it is.
+Placement PlaceWindow(const EngineConfig& config, const WindowState& kept) {
+  Placement p;
+  p.size = {config.width, config.height};
+  const int display = DisplayUnderPointer();
+  p.x = p.y = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  if (!config.windowFromSettings) return p;
+  if (kept.size) p.size = *kept.size;
+  p.fullscreen = kept.fullscreen;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0 &&
+      SDL_GetDisplayBounds(display, &usable) != 0)
+    return p;
+  const WindowSize room{usable.w, usable.h - kWindowFrameAllowance};
+  p.size = FitWindow(p.size, room);
+  // Centred in the room, below its title bar.
+  p.x = usable.x + (usable.w - p.size.width) / 2;
+  p.y = usable.y + (usable.h - p.size.height + kWindowFrameAllowance) / 2;
+  return p;
+}
+
 struct ControllerCloser {
   void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
 };
@@ -102,7 +145,9 @@ struct WindowSystem::Impl {
   std::shared_ptr<NativeWindow> native;
   ViewRect view;
   bool focused = true;
-  int windowedWidth = 0, windowedHeight = 0;  // the window's size before fullscreen
+  PixelScale scale;
+  WindowSize windowed;  // the window's size in points when it was last not fullscreen
+  std::optional<WindowSettingsFile> settings;  // with a data folder
   // Game controllers, by joystick instance id; opened as they are plugged in
   // (SDL reports those present at start as plugged in too).
   std::unique_ptr<sdl::Subsystem> controllerSystem;
@@ -119,34 +164,48 @@ struct WindowSystem::Impl {
     controllers[id] = std::move(c);
   }
 
+  // The view in the pixels the window is drawn with (more than its points on
+  // a high-DPI display), which the screen size and pointer positions use too.
   void UpdateView(Engine& engine) {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(native->window.get(), &w, &h);
-    view = LetterboxView(w, h);
+    SDL_Window* w = native->window.get();
+    WindowSize points, pixels;
+    SDL_GetWindowSize(w, &points.width, &points.height);
+    SDL_GetWindowSizeInPixels(w, &pixels.width, &pixels.height);
+    scale = PixelScale::Of(points, pixels);
+    view = LetterboxView(pixels.width, pixels.height);
     engine.input().SetScreenSize(view.width, view.height);
+    if (!(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN)) windowed = points;
   }
 
+  // x, y in the window's points.
   void Press(Engine& engine, float x, float y) {
     // Presses on the letterbox bars are not presses on the game.
-    if (auto p = TargetToView(view, x, y)) engine.input().Press(*p);
+    if (auto p = TargetToView(view, x * scale.x, y * scale.y)) engine.input().Press(*p);
   }
 
   void Move(Engine& engine, float x, float y) {
-    if (auto p = TargetToView(view, x, y)) engine.input().Move(*p);
+    if (auto p = TargetToView(view, x * scale.x, y * scale.y)) engine.input().Move(*p);
+  }
+
+  WindowState State() const {
+    WindowState state;
+    state.size = windowed;
+    state.fullscreen = (SDL_GetWindowFlags(native->window.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+    return state;
   }
 
   // Desktop fullscreen: the view letterboxed in the whole screen, at the
   // screen's own mode (no mode switch).
   void ToggleFullscreen() {
     SDL_Window* w = native->window.get();
-    const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (!full) SDL_GetWindowSize(w, &windowedWidth, &windowedHeight);
+    const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0;
     if (SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
       Log::Error(std::string("cannot switch fullscreen: ") + SDL_GetError());
       return;
     }
     // Not every video driver gives the window its size back by itself.
-    if (full && windowedWidth > 0) SDL_SetWindowSize(w, windowedWidth, windowedHeight);
+    if (full && windowed.width > 0) SDL_SetWindowSize(w, windowed.width, windowed.height);
+    if (settings) settings->Save(State());
   }
 
   void SetFocus(Engine& engine, bool has) {
@@ -206,7 +265,7 @@ struct WindowSystem::Impl {
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION: {
-        int w = 0, h = 0;
+        int w = 0, h = 0;  // points, as the mouse's
         SDL_GetWindowSize(native->window.get(), &w, &h);
         const float x = e.tfinger.x * static_cast<float>(w);
         const float y = e.tfinger.y * static_cast<float>(h);
@@ -261,20 +320,30 @@ WindowSystem::WindowSystem(Engine& engine) : impl_(std::make_unique<Impl>()) {
   // Without controller support the game still plays by mouse, touch and keys.
   impl_->controllerSystem = std::make_unique<sdl::Subsystem>(SDL_INIT_GAMECONTROLLER);
   const EngineConfig& config = engine.config();
-  impl_->native->window.reset(SDL_CreateWindow("tapclimb", SDL_WINDOWPOS_CENTERED,
-                                               SDL_WINDOWPOS_CENTERED, config.width, config.height,
-                                               SDL_WINDOW_RESIZABLE));
+  WindowState start;
+  if (!config.dataDir.empty()) impl_->settings.emplace(config.dataDir);
+  if (impl_->settings && config.windowFromSettings) start = impl_->settings->Load();
+  const Placement place = PlaceWindow(config, start);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (place.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  impl_->native->window.reset(
+      SDL_CreateWindow("tapclimb", place.x, place.y, place.size.width, place.size.height, flags));
   if (!impl_->native->window) {
     fail(SDL_GetError());
     return;
   }
+  impl_->windowed = place.size;
   SDL_SetWindowMinimumSize(impl_->native->window.get(), kViewAspectWidth * 10,
                            kViewAspectHeight * 10);
   SetWindowIcon(impl_->native->window.get(), config.contentRoot / kWindowIconFile);
   impl_->UpdateView(engine);
 }
 
-WindowSystem::~WindowSystem() = default;
+WindowSystem::~WindowSystem() {
+  // The window as the player left it, for the next start.
+  if (impl_->native && impl_->native->window && impl_->settings)
+    impl_->settings->Save(impl_->State());
+}
 
 bool WindowSystem::ok() const {
   return impl_->native != nullptr;
@@ -282,6 +351,13 @@ bool WindowSystem::ok() const {
 bool WindowSystem::focused() const {
   return impl_->focused;
 }
+int WindowSystem::refreshRate() const {
+  if (!impl_->native || !impl_->native->window) return 0;
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(impl_->native->window.get());
+  return display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+}
+
 bool WindowSystem::fullscreen() const {
   return impl_->native && impl_->native->window &&
          (SDL_GetWindowFlags(impl_->native->window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==

@@ -29,7 +29,9 @@ class WindowSystem final : public System {
   bool focused() const;
   // Desktop fullscreen (F11 and Alt+Enter switch it).
   bool fullscreen() const;
-  // The view rectangle in window coordinates.
+  // Frames a second of the display the window is on; 0 when it does not say.
+  int refreshRate() const;
+  // The view rectangle in the window's pixels.
   ViewRect viewRect() const;
   // For the renderer; null when no window could be opened.
   std::shared_ptr<NativeWindow> native() const;

@@ -4,10 +4,12 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <list>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/Engine.h"
@@ -33,6 +35,25 @@ Uint8 Channel(float v) {
   return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
+// Whether an OpenGL renderer is a software rasterizer (Mesa's llvmpipe or
+// softpipe, or another "software" one).
+bool GlDrawsOnTheProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+  const std::string_view name = info.name;
+  if (name != "opengl" && name != "opengles2") return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
+  if (!text) return false;
+  std::string gl = reinterpret_cast<const char*>(text);
+  for (char& c : gl) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* software : {"llvmpipe", "softpipe", "software", "swrast"})
+    if (gl.find(software) != std::string::npos) return true;
+  return false;
+}
+
 SDL_Color ToSdl(Color c) {
   return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
 }
@@ -55,13 +76,15 @@ class TextCache {
     std::string text;
     int size;
     bool bold;
-    sdl::TexturePtr texture;
+    sdl::TexturePtr texture;         // drawn by the renderer
+    std::vector<std::uint8_t> mask;  // or its coverage, drawn by our rasteriser
     int width = 0, height = 0;
   };
 
-  // The texture for a line, rendering it on a miss; null when it cannot be drawn.
+  // The texture (or with asMask, the coverage) for a line, rendering it on a
+  // miss; null when it cannot be drawn.
   const Entry* Get(SDL_Renderer* renderer, Fonts& fonts, const std::string& text, int size,
-                   bool bold) {
+                   bool bold, bool asMask) {
     const std::string key = KeyOf(text, size, bold);
     if (auto it = index_.find(key); it != index_.end()) {
       lru_.splice(lru_.begin(), lru_, it->second);
@@ -75,13 +98,33 @@ class TextCache {
       ReportOnce(std::string("cannot render text: ") + TTF_GetError());
       return nullptr;
     }
-    sdl::TexturePtr texture(SDL_CreateTextureFromSurface(renderer, surface.get()));
-    if (!texture) {
-      ReportOnce(std::string("cannot make a texture for text: ") + SDL_GetError());
-      return nullptr;
+    sdl::TexturePtr texture;
+    std::vector<std::uint8_t> mask;
+    if (asMask) {
+      sdl::SurfacePtr argb(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+      if (!argb) {
+        ReportOnce(std::string("cannot read rendered text: ") + SDL_GetError());
+        return nullptr;
+      }
+      mask.resize(static_cast<std::size_t>(argb->w) * static_cast<std::size_t>(argb->h));
+      for (int y = 0; y < argb->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
+                                                   static_cast<std::ptrdiff_t>(y) * argb->pitch);
+        for (int x = 0; x < argb->w; ++x)
+          mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(argb->w) +
+               static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(row[x] >> 24);
+      }
+    } else {
+      texture.reset(SDL_CreateTextureFromSurface(renderer, surface.get()));
+      if (!texture) {
+        ReportOnce(std::string("cannot make a texture for text: ") + SDL_GetError());
+        return nullptr;
+      }
+      SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
     }
-    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-    lru_.push_front({text, size, bold, std::move(texture), surface->w, surface->h});
+    lru_.push_front(
+        {text, size, bold, std::move(texture), std::move(mask), surface->w, surface->h});
     index_[key] = lru_.begin();
     while (lru_.size() > RenderSystem::kTextCacheCapacity) {
       const Entry& old = lru_.back();
@@ -131,6 +174,9 @@ struct RenderSystem::Impl {
   int targetWidth = 0, targetHeight = 0;
   bool triedTarget = false;
   bool drawnSincePresent = false;  // a window frame waits for the runner's present
+  // A window drawn on the processor: frames are drawn into offscreen, as
+  // headless, and shown through the window's own framebuffer.
+  bool windowFramebuffer = false;
 
   // Scratch buffers kept between frames so a frame allocates nothing new.
   std::vector<DrawVertex> verts;
@@ -163,6 +209,8 @@ struct RenderSystem::Impl {
   Vec3 OffsetOf(const GameObject* obj) const;
 
   bool EnsureTarget();
+  bool MakeOffscreen(int width, int height);
+  void FollowWindowSize();
   void AddWorld();
   void AddSprite(const SpriteRenderer& s, const WorldToView& toView);
   void AddTrail(const TrailRenderer& t, const WorldToView& toView);
@@ -205,25 +253,29 @@ bool RenderSystem::Impl::EnsureTarget() {
   if (triedTarget) return false;
   triedTarget = true;
   if (engine.headless()) {
-    const int w = std::max(1, engine.config().width), h = std::max(1, engine.config().height);
-    offscreen.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
-    if (!offscreen) {
-      Log::Error(std::string("cannot make the offscreen target: ") + SDL_GetError());
-      return false;
-    }
-    renderer.reset(SDL_CreateSoftwareRenderer(offscreen.get()));
-    if (!renderer) {
-      Log::Error(std::string("cannot make the offscreen renderer: ") + SDL_GetError());
-      return false;
-    }
+    return MakeOffscreen(std::max(1, engine.config().width), std::max(1, engine.config().height));
   } else {
     auto* ws = engine.FindSystem<WindowSystem>();
     if (!ws || !ws->ok()) return false;  // the window system has said why
     window = ws->native();
-    renderer.reset(SDL_CreateRenderer(window->window.get(), -1,
-                                      SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-    if (!renderer)
-      renderer.reset(SDL_CreateRenderer(window->window.get(), -1, SDL_RENDERER_SOFTWARE));
+    SDL_Window* w = window->window.get();
+    renderer.reset(SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    // Without a graphics driver (OpenGL drawn on the processor, a virtual
+    // display), frames are drawn as headless ones are, several times cheaper
+    // for these shapes, and copied to the window's framebuffer; unless
+    // SDL_RENDER_DRIVER chose a renderer.
+    const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    if (renderer && !chosen && GlDrawsOnTheProcessor(renderer.get())) renderer.reset();
+    if (!renderer && !chosen) {
+      // The window's framebuffer without OpenGL below it.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      int pw = 0, ph = 0;
+      SDL_GetWindowSizeInPixels(w, &pw, &ph);
+      windowFramebuffer =
+          SDL_GetWindowSurface(w) != nullptr && MakeOffscreen(std::max(1, pw), std::max(1, ph));
+      if (!windowFramebuffer) renderer.reset();
+    }
+    if (!renderer) renderer.reset(SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE));
     if (!renderer) {
       Log::Error(std::string("cannot draw into the window: ") + SDL_GetError());
       engine.Quit(1);
@@ -231,6 +283,30 @@ bool RenderSystem::Impl::EnsureTarget() {
     }
   }
   return true;
+}
+
+bool RenderSystem::Impl::MakeOffscreen(int width, int height) {
+  texts.Clear();  // textures belong to the renderer that made them
+  renderer.reset();
+  offscreen.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+  if (!offscreen) {
+    Log::Error(std::string("cannot make the offscreen target: ") + SDL_GetError());
+    return false;
+  }
+  renderer.reset(SDL_CreateSoftwareRenderer(offscreen.get()));
+  if (!renderer) {
+    Log::Error(std::string("cannot make the offscreen renderer: ") + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+// A window drawn through its framebuffer draws at its size in pixels.
+void RenderSystem::Impl::FollowWindowSize() {
+  if (!windowFramebuffer) return;
+  int pw = 0, ph = 0;
+  SDL_GetWindowSizeInPixels(window->window.get(), &pw, &ph);
+  if (pw > 0 && ph > 0 && (pw != offscreen->w || ph != offscreen->h)) MakeOffscreen(pw, ph);
 }
 
 void RenderSystem::Impl::AddSprite(const SpriteRenderer& s, const WorldToView& toView) {
@@ -456,12 +532,18 @@ void RenderSystem::Impl::Draw(Color background) {
     if (text.run.text.empty() || text.run.color.a <= 0) continue;
     const int size =
         std::max(1, static_cast<int>(std::lround(static_cast<float>(text.run.pixelSize) * ky)));
-    const TextCache::Entry* e = texts.Get(r, fonts, text.run.text, size, text.run.bold);
+    const TextCache::Entry* e = texts.Get(r, fonts, text.run.text, size, text.run.bold, direct);
     if (!e) continue;
     const SDL_Color c = ToSdl(text.run.color);
+    const SDL_FPoint at = toTarget(text.topLeft);
+    if (direct) {
+      RasterMask(raster, rasterClip, static_cast<int>(std::round(at.x)),
+                 static_cast<int>(std::round(at.y)), e->mask.data(), e->width, e->height, c.r, c.g,
+                 c.b, c.a);
+      continue;
+    }
     SDL_SetTextureColorMod(e->texture.get(), c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(e->texture.get(), c.a);
-    const SDL_FPoint at = toTarget(text.topLeft);
     const SDL_FRect dst{std::round(at.x), std::round(at.y), static_cast<float>(e->width),
                         static_cast<float>(e->height)};
     SDL_RenderCopyF(r, e->texture.get(), nullptr, &dst);
@@ -579,6 +661,11 @@ void RenderSystem::RenderFrame(Engine& engine) {
     impl_->list.Clear();
     return;
   }
+  impl_->FollowWindowSize();
+  if (!impl_->renderer) {
+    impl_->list.Clear();
+    return;
+  }
   impl_->AddWorld();
   const Camera* camera = Camera::Main();
   impl_->Draw(camera ? camera->backgroundColor : Color::Black());
@@ -591,7 +678,17 @@ void RenderSystem::RenderFrame(Engine& engine) {
 void RenderSystem::OnPresent(Engine&) {
   if (!impl_->drawnSincePresent) return;
   impl_->drawnSincePresent = false;
-  SDL_RenderPresent(impl_->renderer.get());
+  if (!impl_->windowFramebuffer) {
+    SDL_RenderPresent(impl_->renderer.get());
+    return;
+  }
+  SDL_Window* w = impl_->window->window.get();
+  if (SDL_Surface* shown = SDL_GetWindowSurface(w)) {
+    // A copy, not a blend: the frame is opaque.
+    SDL_SetSurfaceBlendMode(impl_->offscreen.get(), SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(impl_->offscreen.get(), nullptr, shown, nullptr);
+    SDL_UpdateWindowSurface(w);
+  }
 }
 
 }  // namespace engine

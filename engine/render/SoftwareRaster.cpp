@@ -161,4 +161,28 @@ void RasterTriangles(const RasterTarget& target, RasterRect clip, const RasterVe
     Triangle(target, c, vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]]);
 }
 
+void RasterMask(const RasterTarget& target, RasterRect clip, int x, int y, const std::uint8_t* mask,
+                int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                std::uint8_t a) {
+  if (a == 0) return;
+  const int x0 = std::max({clip.x0, x, 0}), x1 = std::min({clip.x1, x + width, target.width});
+  const int y0 = std::max({clip.y0, y, 0}), y1 = std::min({clip.y1, y + height, target.height});
+  for (int row = y0; row < y1; ++row) {
+    const std::uint8_t* m = mask + static_cast<std::ptrdiff_t>(row - y) * width + (x0 - x);
+    std::uint8_t* d = target.pixels + static_cast<std::ptrdiff_t>(row) * target.pitch + x0 * 4;
+    for (int col = x0; col < x1; ++col, ++m, d += 4) {
+      if (!*m) continue;
+      // SDL's own blend of a white, colour- and alpha-modulated glyph, to the
+      // bit: truncating divisions, the source multiplied by its alpha first.
+      const unsigned sa = *m * a / 255u, inv = 255u - sa;
+      const unsigned sr = sa < 255 ? r * sa / 255u : r, sg = sa < 255 ? g * sa / 255u : g,
+                     sb = sa < 255 ? b * sa / 255u : b;
+      d[0] = static_cast<std::uint8_t>(sr + inv * d[0] / 255u);
+      d[1] = static_cast<std::uint8_t>(sg + inv * d[1] / 255u);
+      d[2] = static_cast<std::uint8_t>(sb + inv * d[2] / 255u);
+      d[3] = static_cast<std::uint8_t>(sa + inv * d[3] / 255u);
+    }
+  }
+}
+
 }  // namespace engine

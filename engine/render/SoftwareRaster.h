@@ -37,4 +37,12 @@ void RasterFill(const RasterTarget& target, RasterRect rect, std::uint8_t r, std
 void RasterTriangles(const RasterTarget& target, RasterRect clip, const RasterVertex* vertices,
                      const int* indices, std::size_t indexCount);
 
+// Blends a coverage mask (one byte a pixel, 255 covered) in one colour into the
+// target with its top left at (x, y), inside clip: a line of text, with the
+// same pixels as SDL's software copy of a white text texture tinted by colour
+// and alpha modulation.
+void RasterMask(const RasterTarget& target, RasterRect clip, int x, int y, const std::uint8_t* mask,
+                int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                std::uint8_t a);
+
 }  // namespace engine

@@ -91,26 +91,67 @@ class Behaviour : public Component {
   friend class World;
   virtual void OnCreate() {}
   virtual void OnStart() {}
-  virtual void OnUpdate() {}
+  // The default does nothing and notes that this behaviour's class has no
+  // per-frame step, so the loop stops calling it (an override never calls it).
+  virtual void OnUpdate() { noUpdate_ = true; }
 
  private:
   bool created_ = false;
   bool started_ = false;
+  bool noUpdate_ = false;
 };
 
 inline Behaviour* Component::AsBehaviour() {
   return behaviour_ ? static_cast<Behaviour*>(this) : nullptr;
 }
 
+// Whether a component of this dynamic type is a T. The answer of
+// dynamic_cast depends on the dynamic type alone, so each type pays for its
+// walk of the class hierarchy once per thread; later asks look it up.
+template <class T>
+class CastMemo {
+ public:
+  static bool Is(Component* c) {
+    const std::type_info* type = &typeid(*c);
+    thread_local Table table;
+    const auto key = reinterpret_cast<std::uintptr_t>(type);
+    for (std::size_t i = (key >> 4) % kSlots, n = 0; n < kSlots; i = (i + 1) % kSlots, ++n) {
+      Slot& s = table.slots[i];
+      if (s.type == type) return s.is;
+      if (s.type) continue;
+      const bool is = dynamic_cast<T*>(c) != nullptr;
+      if (table.used < kSlots / 2) {  // kept sparse, so that probes stay short
+        s = {type, is};
+        ++table.used;
+      }
+      return is;
+    }
+    return dynamic_cast<T*>(c) != nullptr;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 128;
+  struct Slot {
+    const std::type_info* type = nullptr;
+    bool is = false;
+  };
+  struct Table {
+    Slot slots[kSlots];
+    std::size_t used = 0;
+  };
+};
+
 // The component as a T, or null: what dynamic_cast gives, without its walk of
-// the class hierarchy where a cheaper test is exact (a final type is matched by
-// its type alone; behaviours carry a flag).
+// the class hierarchy (a final type is matched by its type alone; behaviours
+// carry a flag; other types are looked up by their dynamic type).
 template <class T>
 T* ComponentAs(Component* c) {
   if constexpr (std::is_same_v<T, Behaviour>) {
     return c->AsBehaviour();
   } else if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>) {
     return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+  } else if constexpr (std::is_base_of_v<Component, T>) {
+    return CastMemo<T>::Is(c) ? static_cast<T*>(c) : nullptr;
   } else {
     return dynamic_cast<T*>(c);
   }

@@ -67,11 +67,18 @@ Affine Affine::Inverse() const {
 }
 
 void Transform::MarkDirty() {
-  dirty_ = true;
-  rotDirty_ = true;
-  scaleDirty_ = true;
+  localDirty_ = true;
+  MarkMoved(true, true);
+}
+
+void Transform::MarkMoved(bool rotation, bool scale) {
+  posDirty_ = true;
+  linearDirty_ = linearDirty_ || rotation || scale;
+  rotDirty_ = rotDirty_ || rotation;
+  scaleDirty_ = scaleDirty_ || scale;
   ++worldVersion_;
-  for (GameObject* child : owner_->children()) child->transform().MarkDirty();
+  if (scale) ++scaleVersion_;
+  for (GameObject* child : owner_->children()) child->transform().MarkMoved(rotation, scale);
 }
 
 void Transform::ForgetChainValues() {
@@ -82,15 +89,17 @@ void Transform::ForgetChainValues() {
 
 void Transform::SetLocalPosition(Vec3 p) {
   localPos_ = p;
-  MarkDirty();
+  MarkMoved(false, false);
 }
 void Transform::SetLocalRotation(Quat q) {
   localRot_ = q.Normalized();
-  MarkDirty();
+  localDirty_ = true;
+  MarkMoved(true, false);
 }
 void Transform::SetLocalScale(Vec3 s) {
   localScale_ = s;
-  MarkDirty();
+  localDirty_ = true;
+  MarkMoved(false, true);
 }
 
 Affine Transform::ParentWorld() const {
@@ -103,47 +112,54 @@ Quat Transform::ParentRotation() const {
   return p ? p->transform().rotation() : Quat{};
 }
 
-const Affine& Transform::worldMatrix() const {
-  if (dirty_) {
-    const Affine local = Affine::FromTRS(localPos_, localRot_, localScale_);
-    GameObject* p = owner_->parent();
-    world_ = p ? p->transform().worldMatrix() * local : local;
-    dirty_ = false;
+void Transform::ComputeWorld() const {
+  if (!linearDirty_) {
+    ComputePosition();
+    return;
   }
-  return world_;
+  // The local matrix's linear part depends on rotation and scale alone.
+  if (localDirty_) {
+    local_ = Affine::FromTRS(localPos_, localRot_, localScale_);
+    localDirty_ = false;
+  }
+  local_.t = localPos_;
+  GameObject* p = owner_->parent();
+  world_ = p ? p->transform().worldMatrix() * local_ : local_;
+  linearDirty_ = false;
+  posDirty_ = false;
 }
 
-Vec3 Transform::position() const {
-  return worldMatrix().t;
+void Transform::ComputePosition() const {
+  // The translation of parent * local, as the whole product gives it.
+  GameObject* p = owner_->parent();
+  world_.t = p ? p->transform().worldMatrix().Apply(localPos_) : localPos_;
+  posDirty_ = false;
 }
 
-Quat Transform::rotation() const {
-  if (rotDirty_) {
-    GameObject* p = owner_->parent();
-    worldRot_ = p ? (p->transform().rotation() * localRot_).Normalized() : localRot_;
-    rotDirty_ = false;
-  }
+Quat Transform::ComputeRotation() const {
+  GameObject* p = owner_->parent();
+  worldRot_ = p ? (p->transform().rotation() * localRot_).Normalized() : localRot_;
+  rotDirty_ = false;
   return worldRot_;
 }
 
-Vec3 Transform::lossyScale() const {
-  if (scaleDirty_) {
-    GameObject* p = owner_->parent();
-    worldScale_ = p ? Vec3::Scale(p->transform().lossyScale(), localScale_) : localScale_;
-    scaleDirty_ = false;
-  }
+Vec3 Transform::ComputeScale() const {
+  GameObject* p = owner_->parent();
+  worldScale_ = p ? Vec3::Scale(p->transform().lossyScale(), localScale_) : localScale_;
+  scaleDirty_ = false;
   return worldScale_;
 }
 
 void Transform::SetPosition(Vec3 p) {
   GameObject* parent = owner_->parent();
   localPos_ = parent ? parent->transform().worldMatrix().Inverse().Apply(p) : p;
-  MarkDirty();
+  MarkMoved(false, false);
 }
 
 void Transform::SetRotation(Quat q) {
   localRot_ = (ParentRotation().Inverse() * q.Normalized()).Normalized();
-  MarkDirty();
+  localDirty_ = true;
+  MarkMoved(true, false);
 }
 
 void Transform::SetPositionAndRotation(Vec3 p, Quat q) {

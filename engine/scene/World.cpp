@@ -1,6 +1,7 @@
 #include "engine/scene/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 
 #include "engine/scene/FieldVisitor.h"
@@ -189,16 +190,16 @@ GameObject* World::Find(std::string_view name) const {
   return nullptr;
 }
 
-bool World::IsActive(const Component* c) {
-  const GameObject* o = c->gameObject();
-  return o && o->activeInHierarchy();
+std::size_t World::NextTypeSlot() {
+  static std::atomic<std::size_t> next{0};
+  return next++;
 }
 
-const std::vector<Component*>& World::TypeList(std::type_index type,
+const std::vector<Component*>& World::TypeList(std::size_t slot,
                                                bool (*matches)(Component*)) const {
-  auto [it, added] = typeCache_.try_emplace(type);
-  TypeCache& cache = it->second;
-  if (added) {
+  if (slot >= typeCache_.size()) typeCache_.resize(slot + 1);
+  TypeCache& cache = typeCache_[slot];
+  if (!cache.matches) {
     cache.matches = matches;
     for (Component* c : components_)
       if (matches(c)) cache.list.push_back(c);
@@ -211,9 +212,12 @@ const std::vector<Component*>& World::TypeList(std::type_index type,
 void World::OnComponentAdded(Component* c) {
   c->sequence_ = nextSequence_++;
   components_.push_back(c);
-  if (auto* b = c->AsBehaviour()) behaviours_.push_back(b);
-  for (auto& [type, cache] : typeCache_)
-    if (cache.matches(c)) cache.list.push_back(c);
+  if (auto* b = c->AsBehaviour()) {
+    unstarted_.push_back(b);
+    updates_.push_back(b);
+  }
+  for (TypeCache& cache : typeCache_)
+    if (cache.matches && cache.matches(c)) cache.list.push_back(c);
 }
 
 void World::OnObjectActiveChanged(GameObject* obj, bool active) {
@@ -254,23 +258,43 @@ void World::RunCreate(Behaviour* b) {
   b->OnCreate();
 }
 
+namespace {
+// Behaviour::isActiveAndEnabled, inlined for the loops over every behaviour.
+bool ActiveAndEnabled(const Behaviour* b) {
+  const GameObject* o = b->gameObject();
+  return b->enabled && b->IsAlive() && o && o->activeInHierarchy();
+}
+}  // namespace
+
 void World::RunStarts() {
-  const std::size_t n = behaviours_.size();
+  // Only the behaviours not started yet, in creation order; those added
+  // during the loop wait for the next frame.
+  const std::size_t n = unstarted_.size();
+  bool anyStarted = false;
   for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b->started_ || !b->created_ || !b->isActiveAndEnabled()) continue;
+    Behaviour* b = unstarted_[i];
+    if (b->started_ || !b->created_ || !ActiveAndEnabled(b)) continue;
     b->started_ = true;
+    anyStarted = true;
     b->OnStart();
   }
+  if (!anyStarted) return;
+  const auto end = unstarted_.begin() + static_cast<std::ptrdiff_t>(n);
+  unstarted_.erase(
+      std::remove_if(unstarted_.begin(), end, [](Behaviour* b) { return b->started_; }), end);
 }
 
 void World::RunUpdates() {
-  const std::size_t n = behaviours_.size();
+  // Behaviours in creation order, less those found to have no per-frame step.
+  const std::size_t n = updates_.size();
+  bool anyWithout = false;
   for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
-    if (!b->started_ || !b->isActiveAndEnabled()) continue;
+    Behaviour* b = updates_[i];
+    if (!b->started_ || !ActiveAndEnabled(b)) continue;
     b->OnUpdate();
+    anyWithout = anyWithout || b->noUpdate_;
   }
+  if (anyWithout) std::erase_if(updates_, [](Behaviour* b) { return b->noUpdate_; });
 }
 
 // --- routines ---------------------------------------------------------------
@@ -359,9 +383,10 @@ void World::RemoveDestroyed() {
   if (!hasDestroyed_) return;
   hasDestroyed_ = false;
   std::erase_if(components_, [](Component* c) { return !c->IsAlive(); });
-  std::erase_if(behaviours_, [](Behaviour* b) { return !b->IsAlive(); });
-  for (auto& [type, cache] : typeCache_)
+  for (TypeCache& cache : typeCache_)
     std::erase_if(cache.list, [](Component* c) { return !c->IsAlive(); });
+  std::erase_if(unstarted_, [](Behaviour* b) { return !b->IsAlive(); });
+  std::erase_if(updates_, [](Behaviour* b) { return !b->IsAlive(); });
   for (auto& s : scenes_) s->RemoveDestroyed();
   std::erase_if(scenes_, [this](const std::unique_ptr<Scene>& s) {
     const bool gone = s->unloading_;

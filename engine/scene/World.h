@@ -3,8 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
+#include <type_traits>
 #include <vector>
 
 #include "engine/scene/GameObject.h"
@@ -59,8 +58,8 @@ class World {
   template <class T>
   void FindObjectsOfType(std::vector<T*>& out) const {
     out.clear();
-    for (Component* c : TypeList(typeid(T), &Matches<T>))
-      if (c->IsAlive() && IsActive(c)) out.push_back(ComponentAs<T>(c));
+    for (Component* c : TypeList(TypeSlot<T>(), &Matches<T>))
+      if (c->IsAlive() && IsActive(c)) out.push_back(Listed<T>(c));
   }
   template <class T>
   T* FindObjectOfType() const {
@@ -69,9 +68,9 @@ class World {
   // The first (in creation order) for which pred holds.
   template <class T, class Pred>
   T* FindObjectOfType(Pred&& pred) const {
-    for (Component* c : TypeList(typeid(T), &Matches<T>))
+    for (Component* c : TypeList(TypeSlot<T>(), &Matches<T>))
       if (c->IsAlive() && IsActive(c))
-        if (T* t = ComponentAs<T>(c); pred(*t)) return t;
+        if (T* t = Listed<T>(c); pred(*t)) return t;
     return nullptr;
   }
 
@@ -104,14 +103,34 @@ class World {
   void RequestCreate(Behaviour* b);
 
  private:
-  static bool IsActive(const Component* c);
+  static bool IsActive(const Component* c) {
+    const GameObject* o = c->gameObject();
+    return o && o->activeInHierarchy();
+  }
   template <class T>
   static bool Matches(Component* c) {
     return ComponentAs<T>(c) != nullptr;
   }
+  // A component of T's list as a T (the list holds only those).
+  template <class T>
+  static T* Listed(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+      return static_cast<T*>(c);
+    } else {
+      return dynamic_cast<T*>(c);
+    }
+  }
+  // A small number per queried type, handed out on first use: the index of
+  // the type's list (no hashing of type names on every lookup).
+  static std::size_t NextTypeSlot();
+  template <class T>
+  static std::size_t TypeSlot() {
+    static const std::size_t slot = NextTypeSlot();
+    return slot;
+  }
   // Every component (destroyed ones until removal) that matches, in creation
   // order. Built on first use, then kept up as components come and go.
-  const std::vector<Component*>& TypeList(std::type_index type, bool (*matches)(Component*)) const;
+  const std::vector<Component*>& TypeList(std::size_t slot, bool (*matches)(Component*)) const;
   void RunCreate(Behaviour* b);
 
   struct RoutineEntry {
@@ -126,14 +145,17 @@ class World {
   std::vector<std::unique_ptr<Scene>> scenes_;
   Scene* active_ = nullptr;
   std::vector<Component*> components_;
-  std::vector<Behaviour*> behaviours_;
+  // Behaviours in creation order: those whose first-frame step is still to
+  // come, and those not known to lack a per-frame step.
+  std::vector<Behaviour*> unstarted_;
+  std::vector<Behaviour*> updates_;
   std::uint64_t nextSequence_ = 1;
   std::uint64_t hierarchyVersion_ = 1;
   struct TypeCache {
     bool (*matches)(Component*) = nullptr;
     std::vector<Component*> list;
   };
-  mutable std::unordered_map<std::type_index, TypeCache> typeCache_;
+  mutable std::vector<TypeCache> typeCache_;  // by type slot; unused slots match nothing
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   int batchDepth_ = 0;
   std::vector<Handle<Behaviour>> pendingCreate_;

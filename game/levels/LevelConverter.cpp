@@ -44,7 +44,33 @@ std::shared_ptr<engine::Template> LoadTemplate(std::int32_t n, const char* calle
 
 }  // namespace
 
+LevelConverter::Outline& LevelConverter::OutlineOf(std::int32_t n,
+                                                   const std::shared_ptr<engine::Template>& tmpl) {
+  if (outlines_.size() < static_cast<std::size_t>(n)) outlines_.resize(static_cast<std::size_t>(n));
+  Outline& o = outlines_[static_cast<std::size_t>(n - 1)];
+  engine::GameObject* root = tmpl->root();
+  // A template read again (a tool watching its file) gets a new outline.
+  if (o.source == tmpl && o.parts.size() == root->childCount()) return o;
+  o.source = tmpl;
+  o.parts.clear();
+  for (std::size_t i = 0; i < root->childCount(); ++i) {
+    engine::GameObject* child = root->child(i);
+    o.parts.push_back({child, child->GetComponent<Movement>(), child->transform().localPosition()});
+  }
+  return o;
+}
+
+void LevelConverter::PrepareOutlines() {
+  auto& resources = engine::Engine::Get().resources();
+  for (std::int32_t n = 1; n <= kLevelCount; ++n) {
+    std::string ignored;  // a missing template is reported where it is loaded
+    if (auto tmpl = resources.Load<engine::Template>(levels_detail::LevelTemplatePath(n), &ignored))
+      OutlineOf(n, tmpl);
+  }
+}
+
 void LevelConverter::Initialize() {
+  PrepareOutlines();
   ::App* app = App();
   SaveModel* save = app && app->appModel ? app->appModel->saveModel : nullptr;
   if (!save) {
@@ -92,10 +118,12 @@ bool LevelConverter::LoadLevel() {
   if (!tmpl) return false;
 
   std::vector<LetData> list;
-  engine::GameObject* root = tmpl->root();
-  for (std::size_t i = 0; i < root->childCount(); ++i) {
-    engine::GameObject* child = root->child(i);
-    if (Movement* mv = child->GetComponent<Movement>()) {
+  list.reserve(std::max(LevelModel::kReservedRecords, model->levelLetsData.capacity()));
+  Outline& outline = OutlineOf(levelNumber, tmpl);
+  for (std::size_t i = 0; i < outline.parts.size(); ++i) {
+    Outline::Part& part = outline.parts[i];
+    engine::GameObject* child = part.child;
+    if (Movement* mv = part.mover) {
       const DataMovement& authored = mv->dataMovement;
       DataMovement d;
       d.index = static_cast<std::int32_t>(i);
@@ -109,9 +137,10 @@ bool LevelConverter::LoadLevel() {
       model->movementLets.push_back(d);
       // The authored start is where the obstacle belongs in its level.
       child->transform().SetLocalPosition({authored.pos.x, authored.pos.y, 0});
+      part.local = child->transform().localPosition();
     } else {
       LetData d;
-      d.pos = child->transform().localPosition();
+      d.pos = part.local;
       d.index = static_cast<std::int32_t>(i);
       d.levelNum = levelNumber;
       list.push_back(d);
@@ -150,14 +179,14 @@ bool LevelConverter::LoadInfinityLevel() {
   std::shared_ptr<engine::Template> tmpl = LoadTemplate(n, "LoadInfinityLevel");
   if (!tmpl) return false;
 
-  engine::GameObject* root = tmpl->root();
-  for (std::size_t i = 0; i < root->childCount(); ++i) {
-    engine::GameObject* child = root->child(i);
-    Movement* mv = child->GetComponent<Movement>();
+  Outline& outline = OutlineOf(n, tmpl);
+  for (std::size_t i = 0; i < outline.parts.size(); ++i) {
+    Outline::Part& part = outline.parts[i];
+    Movement* mv = part.mover;
     // A moving obstacle starts at its authored start, as in Level mode: never at
     // wherever an earlier load left the cached template's child.
-    const engine::Vec3 local = mv ? engine::Vec3{mv->dataMovement.pos.x, mv->dataMovement.pos.y, 0}
-                                  : child->transform().localPosition();
+    const engine::Vec3 local =
+        mv ? engine::Vec3{mv->dataMovement.pos.x, mv->dataMovement.pos.y, 0} : part.local;
     // The first two levels of a run leave the bottom free for the ball's start.
     if (score < 50 && local.y <= 5) continue;
     if (mv) {
@@ -166,7 +195,8 @@ bool LevelConverter::LoadInfinityLevel() {
       d.index = static_cast<std::int32_t>(i);
       d.levelNum = n;
       model->movementLets.push_back(d);
-      child->transform().SetLocalPosition({mv->dataMovement.pos.x, mv->dataMovement.pos.y, 0});
+      part.child->transform().SetLocalPosition({mv->dataMovement.pos.x, mv->dataMovement.pos.y, 0});
+      part.local = part.child->transform().localPosition();
     } else {
       LetData d;
       d.pos = {local.x, local.y + offset, 0};

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "engine/math/Color.h"
 #include "game/core/Element.h"
 #include "game/levels/LevelData.h"
@@ -7,6 +10,11 @@
 // Turns level templates into pending obstacle records (Level mode: one numbered
 // level; Infinity mode: random levels stacked as the score grows), and carries
 // the level authoring commands.
+namespace engine {
+class Template;
+}
+class Movement;
+
 class LevelConverter : public Controller {
   ENGINE_COMPONENT(LevelConverter)
  public:
@@ -52,5 +60,23 @@ class LevelConverter : public Controller {
   void VisitFields(engine::FieldVisitor& v) override;
 
  private:
+  // A level template's children in order, with the Movement of those that
+  // move and their local positions: prepared when the scene loads, so that
+  // stacking a level in the middle of a climb reads one short list instead of
+  // every child of the template. The loads below are the only code that moves
+  // a template's children, and they keep the positions here as they do so.
+  struct Outline {
+    std::shared_ptr<engine::Template> source;
+    struct Part {
+      engine::GameObject* child;
+      Movement* mover;  // null for a static obstacle
+      engine::Vec3 local;
+    };
+    std::vector<Part> parts;
+  };
+  Outline& OutlineOf(std::int32_t levelNumber, const std::shared_ptr<engine::Template>& tmpl);
+  void PrepareOutlines();
+
   engine::Handle<engine::GameObject> RectangeGO;
+  std::vector<Outline> outlines_;  // by level number - 1
 };

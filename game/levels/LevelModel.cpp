@@ -4,4 +4,7 @@ void LevelModel::Initialize() {
   lets.clear();
   levelLetsData.clear();
   index = 0;
+  lets.reserve(kReservedRecords);
+  levelLetsData.reserve(kReservedRecords);
+  movementLets.reserve(kReservedRecords);
 }

@@ -14,6 +14,11 @@ class LevelModel : public Model {
   std::vector<engine::Color> colors;
   std::int32_t index = 0;
 
+  // Room kept in the lists from the start, more than a climb has pending at
+  // once, so that stacking a level or spawning an obstacle mid-run does not
+  // grow them (a larger need still grows them).
+  static constexpr std::size_t kReservedRecords = 128;
+
   void Initialize() override;
   void VisitFields(engine::FieldVisitor& v) override { ENGINE_FIELD(v, colors); }
 };

@@ -139,6 +139,19 @@ TEST(AudioClipFile, MalformedTruncatedOrMissingFilesNameTheFileAndWhatIsWrong) {
   });
   std::string flipped = good;
   flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x55);
+  // The comment header (the second page, after the 58 bytes of the first)
+  // claims two billion comments, its checksum made right: the decoder would
+  // fail to allocate the list and then read through it.
+  std::string comments = good;
+  {
+    const std::size_t body = 58 + 27 + static_cast<unsigned char>(comments[58 + 26]);
+    const std::size_t vendor =
+        static_cast<unsigned char>(comments[body + 7]) |
+        static_cast<std::size_t>(static_cast<unsigned char>(comments[body + 8])) << 8;
+    for (int i = 0; i < 4; ++i)
+      comments[body + 11 + vendor + static_cast<std::size_t>(i)] = i == 3 ? '\x7f' : '\xff';
+    audio_test::FixOggChecksums(comments);
+  }
   struct Case {
     const char* what;
     std::string bytes;
@@ -155,6 +168,7 @@ TEST(AudioClipFile, MalformedTruncatedOrMissingFilesNameTheFileAndWhatIsWrong) {
       {"its last byte missing", good.substr(0, good.size() - 1), false,
        "a truncated or damaged file"},
       {"a byte changed in the middle", flipped, true, "is damaged"},
+      {"a comment header past belief", comments, true, "its comment header is invalid"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

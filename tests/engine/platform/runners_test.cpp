@@ -88,6 +88,17 @@ TEST(DesktopRunner, CapsTheFrameRateAndPresentsEveryFrame) {
   EXPECT_EQ(w.probe->presents, 6);
 }
 
+TEST(DesktopRunner, NeverRunsFasterThanTheDisplayWhateverTheFrameRateCap) {
+  // The dummy display names no refresh rate: 60 a second is assumed, and no
+  // present waits for it (no vsync), so the runner alone holds the frames back.
+  WindowedEngine w(31);
+  w.eng->time().targetFrameRate = 1000;  // the game's cap
+  const auto start = Clock::now();
+  EXPECT_EQ(engine::RunDesktop(*w.eng), 0);
+  EXPECT_GE(SecondsSince(start), 30 / 60.5);
+  EXPECT_EQ(w.probe->presents, 31);
+}
+
 TEST(DesktopRunner, SleepsOnTheEventsWhileTheWindowHasNoFocus) {
   WindowedEngine w(4);
   w.LoseFocus();  // taken by frame 0; frames 1 to 3 each wait up to 100 ms first

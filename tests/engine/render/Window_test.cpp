@@ -271,6 +271,55 @@ TEST(WindowSystem, F11AndAltEnterToggleDesktopFullscreenLetterboxed) {
   }
 }
 
+TEST(WindowSystem, AFirstWindowFitsItsScreenAndTheNextStartsAsTheLastWasLeft) {
+  // The dummy driver's screen is 1024x768: a laptop's height, too low for 540x960.
+  ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+  testing_support::TempDir data, content;
+  auto open = [&](bool fromSettings) {
+    engine::EngineConfig c;
+    c.headless = false;
+    c.contentRoot = content.path();
+    c.dataDir = data.path();
+    c.quietLog = true;
+    c.windowFromSettings = fromSettings;
+    auto eng = std::make_unique<engine::Engine>(c);
+    eng->AddSystem(std::make_unique<engine::WindowSystem>(*eng));
+    return eng;
+  };
+  {
+    auto eng = open(true);
+    auto* window = eng->FindSystem<engine::WindowSystem>();
+    // 768 rows less the title bar's allowance, at 9:16.
+    EXPECT_EQ(window->viewRect(), (engine::ViewRect{0, 0, 405, 720}));
+    EXPECT_FALSE(window->fullscreen());
+    SDL_Event f11 = KeyWith(SDLK_F11);
+    SDL_PushEvent(&f11);
+    eng->RunFrame();
+    EXPECT_TRUE(window->fullscreen());
+  }
+  const std::string kept = testing_support::ReadFile(data / "settings.json");
+  EXPECT_NE(kept.find(R"("width": 405)"), std::string::npos) << kept;
+  EXPECT_NE(kept.find(R"("height": 720)"), std::string::npos) << kept;
+  EXPECT_NE(kept.find(R"("fullscreen": true)"), std::string::npos) << kept;
+  {
+    auto eng = open(true);
+    auto* window = eng->FindSystem<engine::WindowSystem>();
+    EXPECT_TRUE(window->fullscreen()) << "as it was left";
+    SDL_Event f11 = KeyWith(SDLK_F11);
+    SDL_PushEvent(&f11);
+    eng->RunFrame();
+    eng->RunFrame();
+    EXPECT_EQ(window->viewRect(), (engine::ViewRect{0, 0, 405, 720})) << "the kept window size";
+  }
+  {
+    // An exact size (--size) wins over the kept one, even one that does not fit.
+    auto eng = open(false);
+    auto* window = eng->FindSystem<engine::WindowSystem>();
+    EXPECT_FALSE(window->fullscreen());
+    EXPECT_EQ(window->viewRect(), (engine::ViewRect{0, 0, 540, 960}));
+  }
+}
+
 TEST(WindowSystem, ClosingTheWindowQuits) {
   for (SDL_Event e : {WindowEvent(SDL_WINDOWEVENT_CLOSE), SDL_Event{SDL_QUIT}}) {
     WindowFixture f;
