@@ -49,8 +49,9 @@
   // Called by the game after each save (engine/platform/DataFolder.cpp). One
   // copy at a time; writes during one are in the next. A copy is one IndexedDB
   // transaction: it stores all of the folder or none of it.
+  let leaving = false; // the page is going: flushAtOnce does the copy
   Module.tapclimbFlush = function flush() {
-    if (!persistent) return;
+    if (!persistent || leaving) return;
     if (flushing) {
       flushAgain = true;
       return;
@@ -99,6 +100,29 @@
       t.addEventListener('abort', () => flushing && flushing.finish(t.error || new Error('the copy was aborted')));
       return t;
     };
+  }
+
+  // When the page goes there is no time for a copy's reads: the folder's files
+  // go into one transaction started at once, which the browser finishes after
+  // the page has gone.
+  function flushAtOnce() {
+    const db = persistent && IDBFS.dbs[DATA];
+    if (!db) return;
+    try {
+      const transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      for (const name of FS.readdir(DATA)) {
+        const path = DATA + '/' + name;
+        if (!FS.isFile(FS.stat(path).mode)) continue;
+        IDBFS.loadLocalEntry(path, (err, entry) => {
+          if (!err) store.put(entry, path);
+        });
+      }
+      // Now, not when the page's last task ends (it may not run again).
+      if (transaction.commit) transaction.commit();
+    } catch (e) {
+      console.warn('tapclimb: the last save may not be kept (' + e + ')');
+    }
   }
 
   function mountStorage(done) {
@@ -183,7 +207,11 @@
   });
   // Gone for good: the game's quit path (a beaten best score is stored).
   addEventListener('pagehide', () => {
-    if (Module._tapclimb_page_left && !Module.tapclimbBlocked) Module._tapclimb_page_left();
+    if (!Module._tapclimb_page_left || Module.tapclimbBlocked || !Module.calledRun) return;
+    // No copy that needs more of the page's time: it would hold the last one up.
+    leaving = true;
+    Module._tapclimb_page_left();
+    flushAtOnce();
   });
   // Back from the browser's page cache after that quit: start again.
   addEventListener('pageshow', (e) => {

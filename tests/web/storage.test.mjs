@@ -11,6 +11,7 @@ import {
   pause,
   runStarted,
   serve,
+  state,
   touch,
   waitForState,
 } from './harness.mjs';
@@ -80,6 +81,33 @@ test('a storage quota refused: the save is not kept, the game plays on and says 
     await touch(page, [await locate(page, 'PlayButton')]);
     await waitForState(page, runStarted);
     assert.equal(await page.evaluate(() => Module.tapclimbFlushing()), false);
+    assert.deepEqual(browser.problems, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('leaving the page mid-run stores the beaten best score, as closing the window does', async () => {
+  const { browser, page } = await open(server.url);
+  try {
+    await waitForState(page, menuShown);
+    await touch(page, [await locate(page, 'ModeButton')]);
+    await waitForState(page, (s) => !s.levelMode);
+    await touch(page, [await locate(page, 'PlayButton')]);
+    await waitForState(page, runStarted);
+    const { width, height } = page.viewportSize();
+    let s = await state(page);
+    for (let i = 0; i < 60 && s.score < 3 && !s.screens.tryContinue; i++) {
+      await touch(page, [{ x: i % 2 ? width * 0.3 : width * 0.7, y: height / 2 }]);
+      await pause(110);
+      s = await state(page);
+    }
+    assert.ok(s.score >= 1, `the run climbed (score ${s.score})`);
+    assert.equal(s.bestScore, 0, 'not stored before the run ends');
+    await page.goto('about:blank'); // pagehide: the game quits
+    await page.goto(server.url);
+    const back = await waitForState(page, menuShown);
+    assert.ok(back.bestScore >= s.score, `best ${back.bestScore} after a run of ${s.score}`);
     assert.deepEqual(browser.problems, []);
   } finally {
     await browser.close();
