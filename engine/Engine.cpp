@@ -20,7 +20,10 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
   ForgetSystems();
   current_ = this;
   logSink_.SetQuiet(config_.quietLog);
-  tasks_.SetDeterministic(config_.fixedTime);
+  // With inline workers every result is there as soon as it is reserved, so
+  // nothing is ever waited for, and results keep their due times in real time
+  // too (the web build's ads answer after their latency, as the desktop's do).
+  tasks_.SetDeterministic(config_.fixedTime || config_.Setting("workers") == "inline");
   input_.SetScreenSize(config_.width, config_.height);
   resources_.SetRoot(config_.contentRoot);
   startSeconds_ = SteadySeconds();
@@ -145,6 +148,12 @@ void Engine::ApplyScriptEvents() {
   queuedEvents_.clear();
 }
 
+std::optional<Vec2> Engine::LocateClick(const std::string& name, std::string& error) const {
+  if (clickLocator_) return clickLocator_(name, error);
+  error = "no UI object named \"" + name + "\" is active";
+  return std::nullopt;
+}
+
 void Engine::ApplyInputEvent(const InputEvent& ev, const std::string& file) {
   switch (ev.kind) {
     case InputEvent::Kind::TapLeft:
@@ -167,11 +176,7 @@ void Engine::ApplyInputEvent(const InputEvent& ev, const std::string& file) {
       break;
     case InputEvent::Kind::Click: {
       std::string error;
-      std::optional<Vec2> at;
-      if (clickLocator_)
-        at = clickLocator_(ev.name, error);
-      else
-        error = "no UI object named \"" + ev.name + "\" is active";
+      const std::optional<Vec2> at = LocateClick(ev.name, error);
       if (!at) {
         Log::Error(file + ":" + std::to_string(ev.line) + ": click " + ev.name + " at frame " +
                    std::to_string(frame_) + ": " + error);

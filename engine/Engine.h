@@ -132,6 +132,8 @@ class Engine {
   using ClickLocator =
       std::function<std::optional<Vec2>(const std::string& name, std::string& error)>;
   void SetClickLocator(ClickLocator l) { clickLocator_ = std::move(l); }
+  // Where "click NAME" presses: the UI object's centre in view pixels.
+  std::optional<Vec2> LocateClick(const std::string& name, std::string& error) const;
 
   // The frame step: runs one frame and returns false once the engine should
   // stop. It never sleeps or waits on the platform (a deterministic run may

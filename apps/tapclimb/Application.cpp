@@ -59,6 +59,11 @@ bool MakeEngineConfig(const Options& options, engine::EngineConfig& config, std:
   if (options.adsLatency) config.settings["ads-latency"] = number(*options.adsLatency);
   // The rating page: a build setting (the software centre's page of the game by default).
   config.settings["rate-url"] = TAPCLIMB_RATE_URL;
+#ifdef __EMSCRIPTEN__
+  // No threads on the web (nor the special server headers they need): the
+  // workers' tasks run inline, landing at the same frames as on the desktop.
+  config.settings["workers"] = "inline";
+#endif
 
   std::error_code ec;
   if (!std::filesystem::is_directory(config.contentRoot / "Scenes", ec)) {

@@ -69,7 +69,8 @@ std::shared_ptr<T> Resources::Load(std::string_view path, std::string* error) {
   if (auto hit = Cached(typeid(T), *norm)) return std::static_pointer_cast<T>(hit);
   const std::filesystem::path file = *FileFor(*norm, T::kExtension);
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
+  // Anything else of that name (a folder, a FIFO) is for the loader to name.
+  if (!std::filesystem::exists(std::filesystem::status(file, ec))) {
     Report(file.string() + ": missing resource \"" + std::string(path) + "\"", error);
     return nullptr;
   }

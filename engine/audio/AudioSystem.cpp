@@ -32,8 +32,10 @@ struct AudioSystem::Device {
   }
 };
 
-AudioSystem::AudioSystem(Engine& engine)
-    : engine_(engine), inlineWorkers_(engine.config().Setting("workers") == "inline") {
+AudioSystem::AudioSystem(Engine& engine, AudioStart start)
+    : engine_(engine),
+      headless_(engine.headless()),
+      inlineWorkers_(engine.config().Setting("workers") == "inline") {
   if (engine.headless() && !engine.config().audioOut.empty()) {
     std::string error;
     if (!recording_.Open(engine.config().audioOut, error)) {
@@ -42,11 +44,12 @@ AudioSystem::AudioSystem(Engine& engine)
     }
   }
   readsSound_ = !engine.headless() || recording_.open();
-  if (!engine.headless()) OpenDevice();
+  if (!engine.headless() && start == AudioStart::Now) OpenDevice();
 }
 
 bool AudioSystem::OpenDevice() {
   if (device_) return true;
+  if (headless_) return false;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Error(std::string("audio is off: SDL audio does not start (") + SDL_GetError() +
                "); the game runs silent");

@@ -16,6 +16,10 @@ namespace engine {
 
 class AudioSource;
 
+// When a window's audio device opens: at once, or when asked (a browser lets a
+// page make sound only after the player's first touch, click or key).
+enum class AudioStart { Now, OnRequest };
+
 // Mixes the playing sources of active objects. In a window it opens an audio
 // device (float32 stereo, 48 kHz) whose callback runs the mixer on SDL's audio
 // thread; headless, or while no device is open, a null device moves play
@@ -34,15 +38,16 @@ class AudioSystem final : public System {
  public:
   static constexpr double kPrepareSeconds = 0.1;
 
-  explicit AudioSystem(Engine& engine);
+  explicit AudioSystem(Engine& engine, AudioStart start = AudioStart::Now);
   ~AudioSystem() override;
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;
 
   Mixer& mixer() { return mixer_; }
   bool deviceOpen() const { return device_ != nullptr; }
-  // Opens the audio device (the constructor does in a window); false, logged,
-  // when none opens. Play positions carry on from the null device's.
+  // Opens the audio device (the constructor does in a window, unless asked to
+  // wait); false, logged, when none opens, and false headless. Play positions
+  // carry on from the null device's.
   bool OpenDevice();
 
   // Reads the clip's sound in the background, once; main thread.
@@ -67,6 +72,7 @@ class AudioSystem final : public System {
   Mixer mixer_;
   // After the mixer: the device closes (and its callback stops) first.
   std::unique_ptr<Device> device_;
+  bool headless_ = false;
   double carry_ = 0;  // fraction of an audio frame not yet advanced
   std::vector<Mixer::VoiceSettings> settings_;
   std::vector<AudioSource*> sources_;  // kept, so that a frame allocates nothing

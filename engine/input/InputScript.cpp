@@ -1,6 +1,7 @@
 #include "engine/input/InputScript.h"
 
 #include <charconv>
+#include <sstream>
 
 #include "engine/platform/BoundedRead.h"
 

@@ -13,16 +13,22 @@ bool Trace::Open(const std::string& path) {
   return enabled_;
 }
 
-void Trace::Write(std::string_view kind, const TraceFields& fields, std::uint64_t frame, double t) {
-  if (!enabled_) return;
+std::string Trace::Line(std::string_view kind, const TraceFields& fields, std::uint64_t frame,
+                        double t) {
   nlohmann::ordered_json line;
   line["frame"] = frame;
   line["t"] = t;
   line["ev"] = kind;
   if (fields.is_object())
     for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
+  return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void Trace::Write(std::string_view kind, const TraceFields& fields, std::uint64_t frame, double t) {
+  if (!enabled_) return;
+  const std::string line = Line(kind, fields, frame, t);
   std::lock_guard lock(mutex_);
-  out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  out_ << line << '\n';
   out_.flush();
   if (!out_ && !failed_) {
     failed_ = true;

@@ -23,6 +23,9 @@ class Trace {
   std::string failure() const;
   // fields: a JSON object whose members follow "frame", "t" and "ev".
   void Write(std::string_view kind, const TraceFields& fields, std::uint64_t frame, double t);
+  // The line Write writes, without its newline.
+  static std::string Line(std::string_view kind, const TraceFields& fields, std::uint64_t frame,
+                          double t);
 
   // A float as the shortest decimal that reads back to it, as a JSON number.
   static nlohmann::ordered_json Number(float v);

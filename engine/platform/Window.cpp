@@ -1,12 +1,15 @@
 #include "engine/platform/Window.h"
 
-#include <SDL_image.h>
+#ifndef __EMSCRIPTEN__
+#include <SDL_image.h>  // the web build has no SDL2_image (nor a window icon)
+#endif
 
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/platform/Log.h"
@@ -14,9 +17,17 @@
 #include "engine/platform/WindowPlacement.h"
 #include "engine/platform/WindowSettings.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine {
 
 bool HasDisplayServer() {
+#ifdef __EMSCRIPTEN__
+  // A page has its canvas; node (headless runs of the web build) has none.
+  return EM_ASM_INT({ return typeof document == 'undefined' ? 0 : 1; }) != 0;
+#endif
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
     const char* v = std::getenv(name);
     if (v && *v) return true;
@@ -29,6 +40,10 @@ namespace {
 constexpr const char* kWindowIconFile = "Icon.png";
 
 void SetWindowIcon(SDL_Window* window, const std::filesystem::path& file) {
+#ifdef __EMSCRIPTEN__
+  (void)window;  // a page's icons are in its manifest
+  (void)file;
+#else
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;  // content without an icon: the system's
   sdl::SurfacePtr icon(IMG_Load(file.c_str()));
@@ -37,6 +52,7 @@ void SetWindowIcon(SDL_Window* window, const std::filesystem::path& file) {
     return;
   }
   SDL_SetWindowIcon(window, icon.get());
+#endif
 }
 
 // F11 and Alt+Enter switch between the window and desktop fullscreen.
@@ -95,6 +111,21 @@ std::optional<PadButton> PadButtonOf(Uint8 button) {
   }
 }
 
+// Events that may press the pointer: the game reads at most one press a frame.
+bool IsPress(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_FINGERDOWN:
+    case SDL_CONTROLLERBUTTONDOWN:
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+      return e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT;
+    case SDL_KEYDOWN:
+      return !e.key.repeat && KeyOf(e.key.keysym).has_value();
+    default:
+      return false;
+  }
+}
+
 // The display the pointer is on (where the player is looking), else the first.
 int DisplayUnderPointer() {
   int x = 0, y = 0;
@@ -145,6 +176,10 @@ struct WindowSystem::Impl {
   std::shared_ptr<NativeWindow> native;
   ViewRect view;
   bool focused = true;
+  bool hidden = false;  // minimised, or a browser tab in the background
+  // Events held back for a later frame: from a second press in a frame on,
+  // so that each press gets a frame of its own and none is lost.
+  std::vector<SDL_Event> held;
   PixelScale scale;
   WindowSize windowed;  // the window's size in points when it was last not fullscreen
   std::optional<WindowSettingsFile> settings;  // with a data folder
@@ -210,7 +245,22 @@ struct WindowSystem::Impl {
 
   void SetFocus(Engine& engine, bool has) {
     focused = has;
-    engine.SetPaused(!has);
+    engine.SetPaused(!focused || hidden);
+  }
+
+  void SetHidden(Engine& engine, bool is) {
+    hidden = is;
+    engine.SetPaused(!focused || hidden);
+  }
+
+  // Handles an event now, or holds it (and all after it) for the next frame
+  // when this frame has its press already.
+  void Take(Engine& engine, const SDL_Event& e) {
+    if (!held.empty() || (IsPress(e) && engine.input().GetPointerDown())) {
+      held.push_back(e);
+      return;
+    }
+    Handle(engine, e);
   }
 
   void Handle(Engine& engine, const SDL_Event& e) {
@@ -229,6 +279,15 @@ struct WindowSystem::Impl {
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
             SetFocus(engine, true);
+            break;
+          // A browser tab in the background (or a phone's lock) pauses as focus loss does.
+          case SDL_WINDOWEVENT_HIDDEN:
+          case SDL_WINDOWEVENT_MINIMIZED:
+            SetHidden(engine, true);
+            break;
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED:
+            SetHidden(engine, false);
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESIZED:
@@ -284,10 +343,18 @@ struct WindowSystem::Impl {
       case SDL_KEYDOWN:
         if (e.key.repeat) break;
         input.NotePlayer();
-        if (TogglesFullscreen(e.key.keysym))
+        if (TogglesFullscreen(e.key.keysym)) {
           ToggleFullscreen();
-        else if (auto key = KeyOf(e.key.keysym))
+        } else if (auto key = KeyOf(e.key.keysym)) {
+#ifdef __EMSCRIPTEN__
+          // A browser tab is closed by the browser, not the game.
+          if (*key == Key::Escape) {
+            input.KeyDown(Key::Escape);
+            break;
+          }
+#endif
           engine.PressKey(*key);
+        }
         break;
       case SDL_CONTROLLERDEVICEADDED:
         OpenController(e.cdevice.which);
@@ -321,7 +388,10 @@ WindowSystem::WindowSystem(Engine& engine) : impl_(std::make_unique<Impl>()) {
   impl_->controllerSystem = std::make_unique<sdl::Subsystem>(SDL_INIT_GAMECONTROLLER);
   const EngineConfig& config = engine.config();
   WindowState start;
+#ifndef __EMSCRIPTEN__
+  // A page's canvas takes the size the page gives it: no settings.json there.
   if (!config.dataDir.empty()) impl_->settings.emplace(config.dataDir);
+#endif
   if (impl_->settings && config.windowFromSettings) start = impl_->settings->Load();
   const Placement place = PlaceWindow(config, start);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -333,8 +403,10 @@ WindowSystem::WindowSystem(Engine& engine) : impl_(std::make_unique<Impl>()) {
     return;
   }
   impl_->windowed = place.size;
+#ifndef __EMSCRIPTEN__
   SDL_SetWindowMinimumSize(impl_->native->window.get(), kViewAspectWidth * 10,
                            kViewAspectHeight * 10);
+#endif
   SetWindowIcon(impl_->native->window.get(), config.contentRoot / kWindowIconFile);
   impl_->UpdateView(engine);
 }
@@ -377,8 +449,11 @@ void WindowSystem::WaitForEvent(int milliseconds) {
 
 void WindowSystem::OnInput(Engine& engine) {
   if (!impl_->native) return;
+  std::vector<SDL_Event> earlier;
+  earlier.swap(impl_->held);
+  for (const SDL_Event& e : earlier) impl_->Take(engine, e);
   SDL_Event e;
-  while (SDL_PollEvent(&e)) impl_->Handle(engine, e);
+  while (SDL_PollEvent(&e)) impl_->Take(engine, e);
 }
 
 }  // namespace engine

@@ -12,7 +12,9 @@ struct NativeWindow;
 // The desktop (or phone) window and its events: pointer presses from the mouse
 // and touch, keys and game controller buttons (Engine::PressKey and
 // PressPadButton), F11 and Alt+Enter for fullscreen, closing to quit, focus
-// loss to pause. Added first, and only with a window.
+// loss or a hidden window to pause. One press a frame: a second press in a
+// frame (another finger) and the events after it wait for the next frame.
+// Added first, and only with a window.
 // Whether a window could appear at all: an X or Wayland server is named in the
 // environment, or a video driver is chosen explicitly (SDL_VIDEODRIVER).
 bool HasDisplayServer();

@@ -5,6 +5,7 @@
 
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/BoundedRead.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/JsonFields.h"
 
@@ -91,6 +92,7 @@ void PreferenceStore::Open(const fs::path& dir) {
     Log::Error(problem + "; kept as " +
                (aside.empty() ? std::string("(could not be moved)") : aside) +
                ", starting with empty preferences");
+    FlushDataFolder();
     return;
   }
   if (badMembers.empty()) return;
@@ -140,6 +142,7 @@ bool PreferenceStore::Commit() {
                "); the previous file is kept");
     return false;
   }
+  FlushDataFolder();
   return true;
 }
 

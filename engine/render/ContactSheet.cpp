@@ -1,7 +1,9 @@
 #include "engine/render/ContactSheet.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+#ifndef __EMSCRIPTEN__
+#include <SDL_image.h>  // PNG files are a desktop feature: the web build has no SDL2_image
+#endif
 
 #include <algorithm>
 
@@ -57,6 +59,12 @@ Image ContactSheet(const std::vector<Image>& frames, int columns, int shrink) {
 }
 
 bool WritePng(const Image& image, const std::filesystem::path& file, std::string& error) {
+#ifdef __EMSCRIPTEN__
+  (void)image;
+  (void)file;
+  error = "the web build writes no PNG files";
+  return false;
+#else
   if (image.empty()) {
     error = "nothing to write";
     return false;
@@ -73,6 +81,7 @@ bool WritePng(const Image& image, const std::filesystem::path& file, std::string
     return false;
   }
   return true;
+#endif
 }
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 #include "engine/render/Fonts.h"
 
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
+#ifndef __EMSCRIPTEN__
+#include <fontconfig/fontconfig.h>  // a browser has no fonts to look up
+#endif
 
 #include <cmath>
 #include <filesystem>
@@ -21,14 +23,20 @@ constexpr const char* kRegularFile = "DejaVuSans.ttf";
 // fontconfig) is not repeated on every measure.
 constexpr std::pair<int, bool> kTriedKey{0, false};
 
+#ifndef __EMSCRIPTEN__
 struct PatternDeleter {
   void operator()(FcPattern* p) const { FcPatternDestroy(p); }
 };
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+#endif
 
 }  // namespace
 
 std::string MatchFontFile(const std::string& pattern) {
+#ifdef __EMSCRIPTEN__
+  (void)pattern;
+  return {};  // the web content brings its fonts (Fonts::SetBundledFolder)
+#else
   if (!FcInit()) return {};
   PatternPtr wanted(FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str())));
   if (!wanted) return {};
@@ -40,14 +48,22 @@ std::string MatchFontFile(const std::string& pattern) {
   if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file)
     return {};
   return reinterpret_cast<const char*>(file);
+#endif
 }
 
 namespace {
 
-// The installed file, else whatever fontconfig offers; records every path tried.
-std::string FindFont(const char* fileName, const char* pattern, std::string& tried) {
-  const std::string direct = std::string(kFontDir) + fileName;
+// The bundled file, else the installed one, else whatever fontconfig offers;
+// records every path tried.
+std::string FindFont(const std::filesystem::path& bundled, const char* fileName,
+                     const char* pattern, std::string& tried) {
   std::error_code ec;
+  if (!bundled.empty()) {
+    const std::string inContent = (bundled / fileName).string();
+    if (std::filesystem::is_regular_file(inContent, ec)) return inContent;
+    tried += (tried.empty() ? "" : ", ") + inContent;
+  }
+  const std::string direct = std::string(kFontDir) + fileName;
   if (std::filesystem::is_regular_file(direct, ec)) return direct;
   tried += (tried.empty() ? "" : ", ") + direct;
   const std::string matched = MatchFontFile(pattern);
@@ -75,8 +91,8 @@ bool Fonts::Open(std::string& error) {
   if (ok_) return true;
   open_[kTriedKey] = nullptr;
   std::string tried;
-  const std::string bold = FindFont(kBoldFile, "DejaVu Sans:bold", tried);
-  const std::string regular = FindFont(kRegularFile, "DejaVu Sans", tried);
+  const std::string bold = FindFont(bundled_, kBoldFile, "DejaVu Sans:bold", tried);
+  const std::string regular = FindFont(bundled_, kRegularFile, "DejaVu Sans", tried);
   if (bold.empty() || regular.empty()) {
     error = "font DejaVu Sans " + std::string(bold.empty() ? "Bold" : "Regular") +
             " not found; tried " + tried;

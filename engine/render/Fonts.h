@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,7 +20,9 @@ struct TextMetrics {
 std::string MatchFontFile(const std::string& pattern);
 
 // DejaVu Sans (bold and regular) through SDL2_ttf, opened per pixel size on
-// demand. Found by path, falling back to the fontconfig library.
+// demand. Found in the content's Fonts folder (the web build's content brings
+// them: a browser has no fonts to look up), else by path, falling back to the
+// fontconfig library.
 class Fonts {
  public:
   Fonts();
@@ -27,6 +30,8 @@ class Fonts {
   Fonts(const Fonts&) = delete;
   Fonts& operator=(const Fonts&) = delete;
 
+  // The folder searched first (the content's Fonts folder).
+  void SetBundledFolder(std::filesystem::path folder) { bundled_ = std::move(folder); }
   // Finds the font files; false with error naming what is missing.
   bool Open(std::string& error);
   bool ok() const { return ok_; }
@@ -38,6 +43,7 @@ class Fonts {
 
  private:
   bool ok_ = false;
+  std::filesystem::path bundled_;
   std::string regularPath_;
   std::string boldPath_;
   std::map<std::pair<int, bool>, void*> open_;

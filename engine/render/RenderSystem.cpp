@@ -1,6 +1,5 @@
 #include "engine/render/RenderSystem.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "engine/platform/SdlHandles.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ContactSheet.h"
 #include "engine/render/SmoothMotion.h"
 #include "engine/render/SoftwareRaster.h"
 #include "engine/render/SpriteRenderer.h"
@@ -604,24 +604,16 @@ void RenderSystem::Impl::WriteScreenshot(const std::string& file) {
   std::error_code ec;
   const std::filesystem::path parent = std::filesystem::path(file).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  int rc = -1;
-  if (offscreen) {
-    rc = IMG_SavePNG(offscreen.get(), file.c_str());
-  } else {
-    Image img = Read();
-    if (!img.empty()) {
-      sdl::SurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(
-          img.rgba.data(), img.width, img.height, 32, img.width * 4, SDL_PIXELFORMAT_RGBA32));
-      if (s) rc = IMG_SavePNG(s.get(), file.c_str());
-    }
-  }
-  if (rc != 0) {
-    Log::Error(file + ": cannot write the screenshot: " + IMG_GetError());
+  std::string error;
+  if (!WritePng(Read(), file, error)) {
+    Log::Error(file + ": cannot write the screenshot: " + error);
     engine.OutputFailed(file);
   }
 }
 
 RenderSystem::RenderSystem(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
+  if (!engine.resources().root().empty())
+    impl_->fonts.SetBundledFolder(engine.resources().root() / "Fonts");
   if (engine.headless()) {
     // Headless, the offscreen target stands in for the window: the view (and so
     // the screen size of input and cameras) is its letterboxed rectangle.

@@ -657,4 +657,33 @@ TEST(AudioDevice, WithoutADeviceTheGameRunsSilentOnTheNullDevice) {
   EXPECT_NEAR(s->time(), 0.1, 1e-9) << "play positions still follow game time";
 }
 
+// A browser's device opens at the player's first touch; until then the null
+// device keeps the audio state, and the device plays on from it.
+TEST(AudioDevice, ADeviceOpenedOnRequestPlaysOnFromTheNullDevicesPositions) {
+  {
+    testing_support::HeadlessEngine headless;
+    engine::AudioSystem silent(*headless.engine, engine::AudioStart::OnRequest);
+    EXPECT_FALSE(silent.OpenDevice()) << "headless runs stay on the null device";
+  }
+  WindowedEngine w("dummy");
+  auto sys = std::make_unique<engine::AudioSystem>(*w.engine, engine::AudioStart::OnRequest);
+  engine::AudioSystem* audio = sys.get();
+  EXPECT_FALSE(audio->deviceOpen());
+  w.engine->AddSystem(std::move(sys));
+  w.engine->world().CreateScene("Test");
+  auto* s = w.engine->world().CreateObject("o")->AddComponent<AudioSource>();
+  s->SetClip(Constant(10, 0.1f, 0.1f));
+  s->Play();
+  for (int i = 0; i < 6; ++i) w.engine->RunFrame();
+  EXPECT_NEAR(s->time(), 0.1, 1e-9) << "the null device moves it by game time";
+  ASSERT_TRUE(audio->OpenDevice()) << testing_support::ReadFile(w.data.path() / "tapclimb.log");
+  EXPECT_TRUE(audio->OpenDevice()) << "a second request keeps the open device";
+  EXPECT_GE(s->time(), 0.1) << "not rewound";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (s->time() < 0.15 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GE(s->time(), 0.15) << "the audio thread moves it on without frames";
+  EXPECT_TRUE(s->isPlaying());
+}
+
 }  // namespace

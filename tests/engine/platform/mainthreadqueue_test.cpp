@@ -4,6 +4,9 @@
 
 #include <thread>
 
+#include "engine/Engine.h"
+#include "tests/support/TestSupport.h"
+
 namespace {
 
 TEST(MainThreadQueue, DeterministicResultsAppearAtTheirDueTimeWhateverTheWorkersTiming) {
@@ -49,6 +52,25 @@ TEST(MainThreadQueue, InAWindowResultsRunAsSoonAsTheyArriveAndPostsFromThreadsAr
   bool done = false;
   engine::MainThreadQueue::Fulfil(late, [&] { done = true; });
   q.RunDue(0);
+  EXPECT_TRUE(done);
+}
+
+// The web build runs its workers inline in real time: a result, there at once,
+// still waits for its due time (an ad answers after its latency).
+TEST(MainThreadQueue, InlineWorkersInRealTimeKeepTheResultsDueTimes) {
+  testing_support::TempDir content;
+  engine::EngineConfig config;
+  config.fixedTime = false;
+  config.contentRoot = content.path();
+  config.quietLog = true;
+  config.settings["workers"] = "inline";
+  engine::Engine e(config);
+  bool done = false;
+  engine::MainThreadQueue::Fulfil(e.tasks().Expect(e.RealTime() + 0.2), [&] { done = true; });
+  e.RunFrame();
+  EXPECT_FALSE(done) << "not before its due time";
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  e.RunFrame();
   EXPECT_TRUE(done);
 }
 

@@ -342,6 +342,67 @@ TEST(WindowSystem, FocusLossPausesUntilFocusReturns) {
   EXPECT_GT(f.eng->time().deltaTime, 0.0f);
 }
 
+TEST(WindowSystem, AHiddenWindowPausesAsFocusLossDoes) {
+  struct Case {
+    const char* name;
+    Uint8 hide, show;
+  };
+  const Case cases[] = {
+      {"a browser tab in the background", SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
+      {"a minimised window", SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowFixture f;
+    f.Frame({WindowEvent(c.hide)});
+    EXPECT_TRUE(f.eng->paused());
+    f.Frame({WindowEvent(c.show)});
+    EXPECT_FALSE(f.eng->paused());
+    // Shown again without focus: still paused until the focus returns.
+    f.Frame({WindowEvent(c.hide), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), WindowEvent(c.show)});
+    EXPECT_TRUE(f.eng->paused());
+    f.Frame({WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)});
+    EXPECT_FALSE(f.eng->paused());
+  }
+}
+
+TEST(WindowSystem, EachPressOfAFrameAfterTheFirstWaitsForAFrameOfItsOwn) {
+  struct Case {
+    const char* name;
+    std::vector<SDL_Event> events;  // all in one frame
+    std::vector<Vec2> presses;      // one a frame, in order
+  };
+  const SDL_Event up = Finger(SDL_FINGERUP, 0.75f, 0.5f);
+  const std::vector<Case> cases = {
+      {"a second finger",
+       {Finger(SDL_FINGERDOWN, 0.25f, 0.5f), Finger(SDL_FINGERDOWN, 0.75f, 0.5f)},
+       {{20, 480}, {520, 480}}},
+      {"three fingers, the first one lifted in between",
+       {Finger(SDL_FINGERDOWN, 0.25f, 0.5f), up, Finger(SDL_FINGERDOWN, 0.5f, 0.25f),
+        Finger(SDL_FINGERDOWN, 0.75f, 0.75f)},
+       {{20, 480}, {270, 720}, {520, 240}}},
+      {"a click, then a finger",
+       {Mouse(SDL_MOUSEBUTTONDOWN, 500, 100), Finger(SDL_FINGERDOWN, 0.75f, 0.5f)},
+       {{270.5f, 859.5f}, {520, 480}}},
+      {"a key, then a finger",
+       {KeyPress(SDLK_LEFT), Finger(SDL_FINGERDOWN, 0.75f, 0.5f)},
+       {{135, 480}, {520, 480}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowFixture f;
+    for (SDL_Event e : c.events) SDL_PushEvent(&e);
+    for (Vec2 at : c.presses) {
+      f.eng->RunFrame();
+      ASSERT_TRUE(f.input().GetPointerDown());
+      EXPECT_FLOAT_EQ(f.input().pointerPosition().x, at.x);
+      EXPECT_FLOAT_EQ(f.input().pointerPosition().y, at.y);
+    }
+    f.Frame({});
+    EXPECT_FALSE(f.input().GetPointerDown()) << "no press is repeated";
+  }
+}
+
 TEST(WindowSystem, ResizeUpdatesTheScreenSizeToTheNewView) {
   WindowFixture f(540, 960);
   EXPECT_EQ(f.input().screenWidth(), 540);

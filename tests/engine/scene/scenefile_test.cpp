@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 
@@ -338,6 +339,22 @@ TEST_F(SceneFiles, JsonNestedBeyondAnyObjectPathIsRefusedAtItsByte) {
   EXPECT_NE(error.find("Brackets.json: malformed JSON at byte 100001: nested deeper than 100000"),
             std::string::npos)
       << error;
+}
+
+// A template path that names a FIFO or a folder is no missing file: the reader says what it is.
+TEST_F(SceneFiles, ATemplateThatIsNoFileIsNamedForWhatItIs) {
+  const auto root = h.engine->resources().root();
+  std::filesystem::create_directories(root / "Prefabs");
+  ASSERT_EQ(::mkfifo((root / "Prefabs/Pipe.json").c_str(), 0644), 0);
+  std::filesystem::create_directories(root / "Prefabs/Folder.json");
+  for (const char* name : {"Pipe", "Folder"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    EXPECT_EQ(h.engine->resources().Load<engine::Template>(std::string("Prefabs/") + name, &error),
+              nullptr);
+    EXPECT_NE(error.find(std::string(name) + ".json: is a "), std::string::npos) << error;
+    EXPECT_NE(error.find("not a template file"), std::string::npos) << error;
+  }
 }
 
 TEST_F(SceneFiles, MissingSceneFileIsReported) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <utility>
 
+#include "tests/support/TestSupport.h"
+
 namespace {
 
 TEST(Fonts, OpensDejaVuAndMeasuresText) {
@@ -63,6 +65,17 @@ TEST(Fonts, TwoInstancesShareTheLibrary) {
   ASSERT_TRUE(second.Open(error)) << error;
   first.reset();
   EXPECT_GT(second.Measure("x", 30, true).width, 0);
+}
+
+TEST(Fonts, TheBundledFolderComesBeforeTheSystemFonts) {
+  // The two files swapped in the bundled folder: bold text comes out regular.
+  testing_support::TempDir bundled;
+  const std::filesystem::path system = "/usr/share/fonts/truetype/dejavu";
+  std::filesystem::copy_file(system / "DejaVuSans.ttf", bundled / "DejaVuSans-Bold.ttf");
+  std::filesystem::copy_file(system / "DejaVuSans-Bold.ttf", bundled / "DejaVuSans.ttf");
+  engine::Fonts fonts;
+  fonts.SetBundledFolder(bundled.path());
+  EXPECT_LT(fonts.Measure("Score 12", 32, true).width, fonts.Measure("Score 12", 32, false).width);
 }
 
 }  // namespace
