@@ -38,16 +38,24 @@ std::string MatchFontFile(const std::string& pattern) {
   return {};  // the web content brings its fonts (Fonts::SetBundledFolder)
 #else
   if (!FcInit()) return {};
-  PatternPtr wanted(FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str())));
-  if (!wanted) return {};
-  FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
-  FcDefaultSubstitute(wanted.get());
-  FcResult result = FcResultNoMatch;
-  PatternPtr match(FcFontMatch(nullptr, wanted.get(), &result));
-  FcChar8* file = nullptr;
-  if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file)
-    return {};
-  return reinterpret_cast<const char*>(file);
+  std::string found;
+  {
+    PatternPtr wanted(FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str())));
+    if (wanted) {
+      FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
+      FcDefaultSubstitute(wanted.get());
+      FcResult result = FcResultNoMatch;
+      PatternPtr match(FcFontMatch(nullptr, wanted.get(), &result));
+      FcChar8* file = nullptr;
+      if (match && FcPatternGetString(match.get(), FC_FILE, 0, &file) == FcResultMatch && file)
+        found = reinterpret_cast<const char*>(file);
+    }
+  }
+  // A lookup is rare (only where the fonts are not at their usual path) and
+  // nothing else in the process uses fontconfig: release its process-wide
+  // state, which it would otherwise keep, partly unreachable, until exit.
+  FcFini();
+  return found;
 #endif
 }
 
