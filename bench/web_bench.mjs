@@ -5,13 +5,14 @@
 //     after the 1.5 s intro ends;
 //   - the frame cost over the Level-20 replay with the fixed frame time: the
 //     browser's step (a headless engine in the page, one step an animation
-//     frame: the same work as the native figure) at most 3 times the native
-//     step's 99th percentile, measured in the same run (bench/replay_bench);
-//     the player's frame in the page (the step, drawing with WebGL and the
-//     present) beside it;
+//     frame) at most 3 times the native step's 99th percentile, measured in
+//     the same run on the same work paced the same way (bench/paced_bench: one
+//     step, then the rest of a 60 Hz frame idle); the player's frame in the
+//     page (the step, drawing with WebGL and the present), and the native step
+//     in a tight loop (bench/replay_bench), beside them;
 //   - the browser's memory for the game (WebAssembly memory and the JavaScript
 //     heap, from the DevTools protocol's performance metrics): under 64 MB.
-// Usage, after scripts/test (its build/bench/replay_bench) and scripts/web --build-only:
+// Usage, after scripts/test (its build/bench/) and scripts/web --build-only:
 //   node bench/web_bench.mjs [--runs N]
 // Exits 1 when a goal is missed.
 import { execFileSync } from 'node:child_process';
@@ -96,22 +97,25 @@ await server.stop();
 if (!stepRun.isolated) console.log('warning: the page is not cross-origin isolated; its clock is coarse');
 
 // --- native, in the same run ------------------------------------------------------
-const benchBinary = path.join(h.NATIVE_BUILD, 'bench/replay_bench');
-const native = JSON.parse(
-  execFileSync(benchBinary, ['--benchmark_filter=BM_Frames_Level20', '--benchmark_format=json'], {
-    encoding: 'utf8',
-    stdio: ['ignore', 'pipe', 'ignore'],
-  }),
-).benchmarks[0];
-const nativeP50 = native.frame_p50_us / 1000;
-const nativeP99 = native.frame_p99_us / 1000;
+const nativeBench = (name, args = []) =>
+  JSON.parse(
+    execFileSync(path.join(h.NATIVE_BUILD, 'bench', name), [...args, '--benchmark_format=json'], {
+      encoding: 'utf8',
+      stdio: ['ignore', 'pipe', 'ignore'],
+    }),
+  ).benchmarks[0];
+const paced = nativeBench('paced_bench');
+const loop = nativeBench('replay_bench', ['--benchmark_filter=BM_Frames_Level20']);
+const nativeP50 = paced.frame_p50_us / 1000;
+const nativeP99 = paced.frame_p99_us / 1000;
 
 const ms = (v) => `${v.toFixed(3)} ms`;
 const frames = (run) => ({ p50: quantile(run.costs, 0.5), p99: quantile(run.costs, 0.99), n: run.costs.length });
 const step = frames(stepRun);
 const drawn = frames(drawnRun);
 console.log(`\n| Level-20 replay (${replay.frames} frames) | p50 | p99 |\n|---|---|---|`);
-console.log(`| native step (replay_bench) | ${ms(nativeP50)} | ${ms(nativeP99)} |`);
+console.log(`| native step, paced at 60 Hz (paced_bench) | ${ms(nativeP50)} | ${ms(nativeP99)} |`);
+console.log(`| native step, tight loop (replay_bench) | ${ms(loop.frame_p50_us / 1000)} | ${ms(loop.frame_p99_us / 1000)} |`);
 console.log(`| browser step (headless engine in the page) | ${ms(step.p50)} | ${ms(step.p99)} |`);
 console.log(`| browser frame (step, WebGL drawing, present) | ${ms(drawn.p50)} | ${ms(drawn.p99)} |`);
 goal('browser step p99 / native step p99', `${(step.p99 / nativeP99).toFixed(2)}×`, '≤ 3×', step.p99 <= 3 * nativeP99);
