@@ -102,6 +102,9 @@ class Player {
     options.trace = setup.trace;
     options.width = setup.width;
     options.height = setup.height;
+#ifndef TAPCLIMB_BENCH_BASE
+    options.sizeGiven = true;  // not the size a settings file remembers
+#endif
     if (!setup.headless) options.dt = 1.0 / 60.0;  // a window, on the replay's clock
     engine::EngineConfig config;
     if (!tapclimb::MakeEngineConfig(options, config, error_)) return;

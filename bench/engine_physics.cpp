@@ -1,6 +1,7 @@
-// Physics costs: one fixed step (with the transform sync, write-back and
-// contact dispatch around it) for a pit of bouncing balls, and the bare Box2D
-// step of the same scene for comparison.
+// Physics on a stress scene, not the game's world (game_bench times that):
+// one fixed step (with the transform sync, write-back and contact dispatch
+// around it) for a pit of fifty bouncing balls, and the bare Box2D step of the
+// same scene for comparison.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -43,7 +44,7 @@ engine::GameObject* Wall(engine::World& w, const char* name, engine::Vec2 at, en
 // Weightless balls bounce without loss in a closed box, so none ever settles
 // or sleeps: every step simulates all of them, with a steady stream of new
 // contacts to record and dispatch.
-void BM_PhysicsStep(benchmark::State& state) {
+void BM_PhysicsStep_StressScene(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   engine::Engine e(Config());
   auto system = std::make_unique<engine::PhysicsSystem>();
@@ -74,10 +75,10 @@ void BM_PhysicsStep(benchmark::State& state) {
   for (auto _ : state) physics->Step();
   state.counters["bodies"] = static_cast<double>(count);
 }
-BENCHMARK(BM_PhysicsStep)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep_StressScene)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 // The same scene straight in Box2D: what the engine adds is the difference.
-void BM_Box2DStepBaseline(benchmark::State& state) {
+void BM_Box2DStep_StressScene(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   b2World world(b2Vec2(0, 0));
   auto wall = [&](float x, float y, float hx, float hy) {
@@ -114,6 +115,6 @@ void BM_Box2DStepBaseline(benchmark::State& state) {
   for (auto _ : state) world.Step(0.02f, 8, 3);
   state.counters["bodies"] = static_cast<double>(count);
 }
-BENCHMARK(BM_Box2DStepBaseline)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Box2DStep_StressScene)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

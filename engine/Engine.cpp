@@ -17,6 +17,7 @@ double SteadySeconds() {
 }  // namespace
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
+  ForgetSystems();
   current_ = this;
   logSink_.SetQuiet(config_.quietLog);
   // With inline workers every result is there as soon as it is reserved, so
@@ -58,6 +59,7 @@ Engine::~Engine() {
     world_.RemoveDestroyed();
   }
   systems_.clear();
+  ForgetSystems();
   if (current_ == this) current_ = nullptr;
 }
 
@@ -79,8 +81,18 @@ void Engine::OnLogLine(bool error, std::string_view text) {
     TraceEvent("log", {{"level", error ? "error" : "info"}, {"text", std::string(text)}});
 }
 
+std::size_t Engine::NextSystemSlot() {
+  static std::atomic<std::size_t> next{0};
+  return next++;
+}
+
+void Engine::ForgetSystems() {
+  for (auto& slot : systemCache_) slot.store(Unknown(), std::memory_order_release);
+}
+
 void Engine::AddSystem(std::unique_ptr<System> system) {
   systems_.push_back(std::move(system));
+  ForgetSystems();
 }
 
 double Engine::RealTime() const {

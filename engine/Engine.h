@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -99,11 +100,23 @@ class Engine {
   void OnLogLine(bool error, std::string_view text);
 
   void AddSystem(std::unique_ptr<System> system);
+  // The first system that is a T. The answer of each type is kept until a
+  // system is added (it is asked every frame, from other threads too).
   template <class T>
   T* FindSystem() const {
+    const std::size_t slot = SystemSlot<T>();
+    if (slot < kSystemSlots) {
+      void* known = systemCache_[slot].load(std::memory_order_acquire);
+      if (known != Unknown()) return static_cast<T*>(known);
+    }
+    T* found = nullptr;
     for (auto& s : systems_)
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
-    return nullptr;
+      if (auto* t = dynamic_cast<T*>(s.get())) {
+        found = t;
+        break;
+      }
+    if (slot < kSystemSlots) systemCache_[slot].store(found, std::memory_order_release);
+    return found;
   }
 
   // A press of the primary pointer in the next frame, at pixels of the view (bots, tests).
@@ -166,6 +179,19 @@ class Engine {
   void ApplyInputEvent(const InputEvent& ev, const std::string& file);
   void Escape();
 
+  static constexpr std::size_t kSystemSlots = 32;
+  static std::size_t NextSystemSlot();
+  template <class T>
+  static std::size_t SystemSlot() {
+    static const std::size_t slot = NextSystemSlot();
+    return slot;
+  }
+  static void* Unknown() {
+    static char tag;
+    return &tag;
+  }
+  void ForgetSystems();
+
   static Engine* current_;
   EngineConfig config_;
   LogSink logSink_;
@@ -181,6 +207,7 @@ class Engine {
   World world_;
   SceneManager scenes_{*this};
   std::vector<std::unique_ptr<System>> systems_;
+  mutable std::atomic<void*> systemCache_[kSystemSlots];
   InputScript script_;
   std::vector<Vec2> queuedPresses_;
   std::vector<InputEvent> queuedEvents_;

@@ -341,6 +341,8 @@ class Checker {
                     Alone() && Siblings() && TapPoints();
     return ok ? std::string() : problem_;
   }
+  // The scene as built from its file: the checks only read it.
+  std::unique_ptr<engine::Scene> TakeScene() { return std::move(scene_); }
 
  private:
   bool Fail(const std::string& file, const std::string& what) {
@@ -697,12 +699,16 @@ std::string CheckTemplates(engine::Engine& eng) {
 
 }  // namespace
 
-std::string CheckGameContent(engine::Engine& engine, const std::string& mainScene) {
+std::string CheckGameContent(engine::Engine& engine, const std::string& mainScene,
+                             std::unique_ptr<engine::Scene>* built) {
   // Templates first: the scene's own nodes may be made from them.
   if (std::string problem = CheckTemplates(engine); !problem.empty()) return problem;
   const auto file = engine.resources().FileFor("Scenes/" + mainScene, ".json");
   if (!file) return "scene name " + Quote(mainScene) + " is not a valid resource name";
-  return Checker(engine, file->string()).Run(mainScene);
+  Checker checker(engine, file->string());
+  std::string problem = checker.Run(mainScene);
+  if (problem.empty() && built) *built = checker.TakeScene();
+  return problem;
 }
 
 bool SceneStartsTheGame(const std::string& scene) {

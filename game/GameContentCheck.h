@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
 class Engine;
-}
+class Scene;
+}  // namespace engine
 
 // Start-up check of the content the game needs: the main scene's file (every
 // element the composites look for, the names, tags, child paths, animator
@@ -17,7 +19,11 @@ class Engine;
 // The engine must have the game's components registered (InstallGame) and its
 // content root set. Returns "" when everything is there, else one message that
 // names the file and the missing piece.
-std::string CheckGameContent(engine::Engine& engine, const std::string& mainScene = "MainScene");
+// When built is given and everything is there, it receives the scene the
+// check built, for the engine to take in as the main scene instead of building
+// it again (SceneManager::Prepare).
+std::string CheckGameContent(engine::Engine& engine, const std::string& mainScene = "MainScene",
+                             std::unique_ptr<engine::Scene>* built = nullptr);
 
 // Whether starting from this scene leads into the main scene, so that the
 // check above applies (the main scene itself, or the loading scene before it).

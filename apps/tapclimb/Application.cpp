@@ -5,6 +5,7 @@
 
 #include "apps/tapclimb/AttractMode.h"
 #include "apps/tapclimb/DemoComponents.h"
+#include "apps/tapclimb/FirstFrameSignal.h"
 #include "apps/tapclimb/NoDisplay.h"
 #include "engine/Backends.h"
 #include "engine/audio/AudioSystem.h"
@@ -14,6 +15,7 @@
 #include "engine/platform/Runners.h"
 #include "engine/platform/Termination.h"
 #include "engine/platform/Window.h"
+#include "engine/scene/Scene.h"
 #include "engine/text/NumberText.h"
 #ifdef TAPCLIMB_WITH_GAME
 #include "game/GameContentCheck.h"
@@ -114,11 +116,14 @@ bool StartApplication(engine::Engine& eng, const Options& options, int& exitCode
 #ifdef TAPCLIMB_WITH_GAME
   // Broken game content stops the start-up with one message, before the first frame.
   if (SceneStartsTheGame(scene)) {
-    if (const std::string problem = CheckGameContent(eng); !problem.empty()) {
+    std::unique_ptr<engine::Scene> built;
+    if (const std::string problem = CheckGameContent(eng, "MainScene", &built); !problem.empty()) {
       engine::Log::Error("cannot start: " + problem);
       exitCode = 1;
       return false;
     }
+    // The main scene is built once: the check's copy goes live.
+    eng.scenes().Prepare(std::move(built));
   }
 #endif
   std::string error;
@@ -177,6 +182,7 @@ int RunApplication(const Options& options) {
   auto owned = std::make_unique<engine::Engine>(config);
   engine::Engine& eng = *owned;
   InstallApplication(eng, options);
+  if (auto signal = MakeFirstFrameSignal()) eng.AddSystem(std::move(signal));
   int exitCode = 0;
   if (!StartApplication(eng, options, exitCode)) return exitCode;
   // A window's runner may keep the engine (a browser's does; in a page even a

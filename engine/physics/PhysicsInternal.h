@@ -6,7 +6,6 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -176,6 +175,8 @@ class Simulation final : public b2ContactListener {
   static PairKey KeyOf(b2Contact* contact, bool& trigger);
   static bool SinglePieces(b2Contact* contact);
 
+  static constexpr std::size_t kContactRoom = 32;
+
   b2World world_;
   std::vector<std::unique_ptr<BodyRecord>> bodies_;
   std::vector<BodyRecord*> rigidBodies_;  // those of bodies_ with a RigidBody2D, in order
@@ -185,11 +186,15 @@ class Simulation final : public b2ContactListener {
   std::uint64_t bodiesVersion_ = 1;
   bool sleepersKnown_ = false;
   bool anySleeper_ = false;
-  // Touching fixture pairs per pair of colliders with several pieces.
-  std::map<PairKey, int> touching_;
+  // Touching fixture pairs per pair of colliders with several pieces (few at
+  // a time: a flat list keeps its storage).
+  std::vector<std::pair<PairKey, int>> touching_;
+  int* Touching(const PairKey& key, bool add);
   std::vector<Grace> grace_;
   bool keepTouching_ = false;
   std::vector<Event> events_;
+  std::vector<Event> dispatching_;          // the events being delivered
+  std::vector<Handle<Behaviour>> targets_;  // the behaviours of the deliveries under way
 };
 
 }  // namespace engine::physics_detail

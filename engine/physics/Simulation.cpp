@@ -103,6 +103,13 @@ RigidBody2D* NearestRigidBody(GameObject* obj) {
 Simulation::Simulation() : world_(b2Vec2(0.0f, -9.81f)) {
   world_.SetContactListener(this);
   world_.SetAutoClearForces(true);
+  // Room for a busy step's contacts from the start, so that the first busy
+  // step in the middle of a climb allocates nothing.
+  events_.reserve(kContactRoom);
+  dispatching_.reserve(kContactRoom);
+  targets_.reserve(kContactRoom);
+  grace_.reserve(kContactRoom);
+  touching_.reserve(kContactRoom);
 }
 
 Simulation::~Simulation() {
@@ -608,11 +615,19 @@ bool Simulation::SinglePieces(b2Contact* contact) {
   return a->fixtures.size() == 1 && b->fixtures.size() == 1;
 }
 
+int* Simulation::Touching(const PairKey& key, bool add) {
+  for (auto& [k, n] : touching_)
+    if (k == key) return &n;
+  if (!add) return nullptr;
+  touching_.push_back({key, 0});
+  return &touching_.back().second;
+}
+
 void Simulation::BeginContact(b2Contact* contact) {
   bool trigger = false;
   const PairKey key = KeyOf(contact, trigger);
   // Another piece of the same two colliders touching is no new contact.
-  if (!SinglePieces(contact) && ++touching_[key] != 1) return;
+  if (!SinglePieces(contact) && ++*Touching(key, true) != 1) return;
   auto g = std::find_if(grace_.begin(), grace_.end(),
                         [&](const Grace& e) { return e.key == key && e.trigger == trigger; });
   if (g != grace_.end()) {
@@ -630,21 +645,25 @@ void Simulation::EndContact(b2Contact* contact) {
   bool trigger = false;
   const PairKey key = KeyOf(contact, trigger);
   if (!SinglePieces(contact)) {
-    auto it = touching_.find(key);
-    if (it == touching_.end() || --it->second > 0) return;
-    touching_.erase(it);
+    int* n = Touching(key, false);
+    if (!n || --*n > 0) return;
+    std::erase_if(touching_, [&](const auto& e) { return e.first == key; });
   }
   if (keepTouching_) grace_.push_back({key, trigger});
 }
 
 void Simulation::Dispatch() {
   if (events_.empty()) return;
-  std::vector<Event> events;
-  events.swap(events_);
-  for (const Event& e : events) {
+  // The storage of both lists stays for the next steps; a step that a handler
+  // runs in the middle of a delivery dispatches from a list of its own.
+  std::vector<Event> nested;
+  std::vector<Event>& list = dispatching_.empty() ? dispatching_ : nested;
+  list.swap(events_);
+  for (const Event& e : list) {
     Deliver(e.a, e.b, e.trigger);
     Deliver(e.b, e.a, e.trigger);
   }
+  list.clear();
 }
 
 void Simulation::Deliver(const Handle<GameObject>& receiver, const Handle<GameObject>& other,
@@ -652,11 +671,12 @@ void Simulation::Deliver(const Handle<GameObject>& receiver, const Handle<GameOb
   GameObject* obj = receiver.get();
   if (!obj || !other || !obj->activeInHierarchy()) return;
   // Handlers may add components or end either object; look again before each call.
-  std::vector<Handle<Behaviour>> targets;
+  const std::size_t first = targets_.size();
   for (const auto& comp : obj->components())
-    if (auto* b = comp->AsBehaviour(); b && b->IsAlive()) targets.emplace_back(b);
-  for (const Handle<Behaviour>& h : targets) {
-    Behaviour* b = h.get();
+    if (auto* b = comp->AsBehaviour(); b && b->IsAlive()) targets_.emplace_back(b);
+  const std::size_t last = targets_.size();
+  for (std::size_t i = first; i < last; ++i) {
+    Behaviour* b = targets_[i].get();
     GameObject* o = other.get();
     GameObject* self = receiver.get();
     if (!b || !o || !self || !self->activeInHierarchy()) continue;
@@ -666,6 +686,7 @@ void Simulation::Deliver(const Handle<GameObject>& receiver, const Handle<GameOb
       b->OnCollisionBegin(*o);
     }
   }
+  targets_.resize(first);
 }
 
 }  // namespace engine::physics_detail

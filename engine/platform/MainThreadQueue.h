@@ -19,7 +19,12 @@ class MainThreadQueue {
   class Expectation;
   using ExpectationPtr = std::shared_ptr<Expectation>;
 
-  explicit MainThreadQueue(bool deterministic = false) : deterministic_(deterministic) {}
+  explicit MainThreadQueue(bool deterministic = false) : deterministic_(deterministic) {
+    // Room from the start: a frame that runs a few tasks allocates nothing.
+    entries_.reserve(kRoom);
+    keep_.reserve(kRoom);
+    run_.reserve(kRoom);
+  }
   void SetDeterministic(bool d) { deterministic_ = d; }
   bool deterministic() const { return deterministic_; }
 
@@ -43,6 +48,7 @@ class MainThreadQueue {
   };
   std::mutex mutex_;
   std::condition_variable cv_;
+  static constexpr std::size_t kRoom = 16;
   std::vector<Entry> entries_;
   std::vector<Entry> keep_;                 // scratch of RunDue, kept between frames
   std::vector<std::function<void()>> run_;  // likewise

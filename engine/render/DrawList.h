@@ -67,13 +67,19 @@ class DrawList {
   }
   // Items in draw order: layer, then order, then submission.
   std::vector<Item> Sorted() const {
-    std::vector<Item> out = items_;
-    std::stable_sort(out.begin(), out.end(), [](const Item& a, const Item& b) {
+    std::vector<Item> out;
+    SortedInto(out);
+    return out;
+  }
+  // The same into out, which keeps its storage between frames. Submission
+  // numbers differ, so a plain sort gives the stable order.
+  void SortedInto(std::vector<Item>& out) const {
+    out.assign(items_.begin(), items_.end());
+    std::sort(out.begin(), out.end(), [](const Item& a, const Item& b) {
       if (a.layer != b.layer) return a.layer < b.layer;
       if (a.order != b.order) return a.order < b.order;
       return a.seq < b.seq;
     });
-    return out;
   }
 
   const std::vector<DrawVertex>& vertices() const { return vertices_; }

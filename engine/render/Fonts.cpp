@@ -38,16 +38,24 @@ std::string MatchFontFile(const std::string& pattern) {
   return {};  // the web content brings its fonts (Fonts::SetBundledFolder)
 #else
   if (!FcInit()) return {};
-  PatternPtr wanted(FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str())));
-  if (!wanted) return {};
-  FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
-  FcDefaultSubstitute(wanted.get());
-  FcResult result = FcResultNoMatch;
-  PatternPtr match(FcFontMatch(nullptr, wanted.get(), &result));
-  FcChar8* file = nullptr;
-  if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file)
-    return {};
-  return reinterpret_cast<const char*>(file);
+  std::string found;
+  {
+    PatternPtr wanted(FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str())));
+    if (wanted) {
+      FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
+      FcDefaultSubstitute(wanted.get());
+      FcResult result = FcResultNoMatch;
+      PatternPtr match(FcFontMatch(nullptr, wanted.get(), &result));
+      FcChar8* file = nullptr;
+      if (match && FcPatternGetString(match.get(), FC_FILE, 0, &file) == FcResultMatch && file)
+        found = reinterpret_cast<const char*>(file);
+    }
+  }
+  // A lookup is rare (only where the fonts are not at their usual path) and
+  // nothing else in the process uses fontconfig: release its process-wide
+  // state, which it would otherwise keep, partly unreachable, until exit.
+  FcFini();
+  return found;
 #endif
 }
 
@@ -128,6 +136,25 @@ void* Fonts::Get(int pixelSize, bool bold) {
 }
 
 TextMetrics Fonts::Measure(const std::string& utf8, int pixelSize, bool bold) {
+  const std::size_t key = std::hash<std::string>{}(utf8) ^
+                          (static_cast<std::size_t>(pixelSize) * 0x9E3779B97F4A7C15ull) ^
+                          static_cast<std::size_t>(bold);
+  Measured& slot = measured_[key % measured_.size()];
+  if (slot.used && slot.pixelSize == pixelSize && slot.bold == bold && slot.text == utf8)
+    return slot.metrics;
+  const TextMetrics m = MeasureNow(utf8, pixelSize, bold);
+  // Without a font yet the estimate is not kept: the font may open later.
+  if (Get(pixelSize, bold)) {
+    slot.text = utf8;
+    slot.pixelSize = pixelSize;
+    slot.bold = bold;
+    slot.used = true;
+    slot.metrics = m;
+  }
+  return m;
+}
+
+TextMetrics Fonts::MeasureNow(const std::string& utf8, int pixelSize, bool bold) {
   TextMetrics m;
   auto* font = static_cast<TTF_Font*>(Get(pixelSize, bold));
   if (!font) {

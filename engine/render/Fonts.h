@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -34,6 +35,8 @@ class Fonts {
   // Finds the font files; false with error naming what is missing.
   bool Open(std::string& error);
   bool ok() const { return ok_; }
+  // Remembered for the texts measured last (the same texts are measured in
+  // every frame that draws them).
   TextMetrics Measure(const std::string& utf8, int pixelSize, bool bold);
   // The TTF_Font* for a size, as an opaque pointer (null if unavailable).
   void* Get(int pixelSize, bool bold);
@@ -44,6 +47,16 @@ class Fonts {
   std::string regularPath_;
   std::string boldPath_;
   std::map<std::pair<int, bool>, void*> open_;
+
+  TextMetrics MeasureNow(const std::string& utf8, int pixelSize, bool bold);
+  struct Measured {
+    std::string text;
+    int pixelSize = 0;
+    bool bold = false;
+    bool used = false;
+    TextMetrics metrics;
+  };
+  std::array<Measured, 128> measured_;  // by a hash of the text, size and weight
 };
 
 }  // namespace engine

@@ -85,7 +85,9 @@ class TextCache {
   // miss; null when it cannot be drawn.
   const Entry* Get(SDL_Renderer* renderer, Fonts& fonts, const std::string& text, int size,
                    bool bold, bool asMask) {
-    const std::string key = KeyOf(text, size, bold);
+    // The key is built in storage kept between lookups: a hit allocates nothing.
+    KeyInto(key_, text, size, bold);
+    const std::string& key = key_;
     if (auto it = index_.find(key); it != index_.end()) {
       lru_.splice(lru_.begin(), lru_, it->second);
       return &*it->second;
@@ -140,6 +142,12 @@ class TextCache {
   }
 
  private:
+  static void KeyInto(std::string& key, const std::string& text, int size, bool bold) {
+    key.assign(text);
+    key += '\0';
+    key += std::to_string(size);
+    key += bold ? 'b' : 'r';
+  }
   static std::string KeyOf(const std::string& text, int size, bool bold) {
     std::string key = text;
     key += '\0';
@@ -154,6 +162,7 @@ class TextCache {
   }
   std::list<Entry> lru_;  // most recently used first
   std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+  std::string key_;
   bool reported_ = false;
 };
 
@@ -193,6 +202,7 @@ struct RenderSystem::Impl {
     int kind;  // 0 sprite, 1 trail, 2 text
   };
   std::vector<WorldItem> worldItems;
+  std::vector<DrawList::Item> sortedItems;
   std::vector<SpriteRenderer*> sprites;
   std::vector<TrailRenderer*> trails;
   std::vector<TextMesh*> textMeshes;
@@ -463,6 +473,8 @@ void RenderSystem::Impl::Draw(Color background) {
   };
 
   const SDL_Rect viewRect{view.x, view.y, view.width, view.height};
+  const bool fillsTarget =
+      view.x == 0 && view.y == 0 && view.width == targetWidth && view.height == targetHeight;
   // Offscreen, triangles go through our span rasteriser straight into the
   // surface; SDL still draws the text (flushed before each triangle batch so
   // the order holds).
@@ -480,6 +492,13 @@ void RenderSystem::Impl::Draw(Color background) {
                255);
     RasterFill(raster, rasterClip, Channel(background.r), Channel(background.g),
                Channel(background.b), 255);
+  } else if (fillsTarget) {
+    // No bars: one clear in the background colour (a second fill of the whole
+    // view is a second pass over every pixel).
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_SetRenderDrawColor(r, Channel(background.r), Channel(background.g), Channel(background.b),
+                           255);
+    SDL_RenderClear(r);
   } else {
     SDL_RenderSetClipRect(r, nullptr);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
@@ -490,7 +509,7 @@ void RenderSystem::Impl::Draw(Color background) {
     SDL_RenderFillRect(r, &viewRect);
   }
   // Nothing spills onto the bars.
-  SDL_RenderSetClipRect(r, &viewRect);
+  if (!fillsTarget || direct) SDL_RenderSetClipRect(r, &viewRect);
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 
   const auto& vs = list.vertices();
@@ -520,7 +539,8 @@ void RenderSystem::Impl::Draw(Color background) {
     sdlIdx.clear();
   };
   sdlIdx.clear();
-  for (const DrawList::Item& item : list.Sorted()) {
+  list.SortedInto(sortedItems);
+  for (const DrawList::Item& item : sortedItems) {
     if (item.kind == DrawList::Kind::Triangles) {
       // Consecutive triangle items go out in one call.
       for (std::uint32_t k = 0; k < item.count; ++k)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 
+#include "engine/container/RingQueue.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
@@ -64,7 +64,7 @@ class TrailRenderer final : public Component {
     double time;  // game time it was recorded
   };
   // Oldest first.
-  const std::deque<Point>& points() const { return points_; }
+  const RingQueue<Point>& points() const { return points_; }
   // Called once per frame by the renderer: drops expired points and, while
   // emitting, records position when it moved far enough from the last one.
   void Record(Vec3 position, double now);
@@ -77,7 +77,7 @@ class TrailRenderer final : public Component {
 
  private:
   float time_ = 0.5f;
-  std::deque<Point> points_;
+  RingQueue<Point> points_;
   // Where the newest point was recorded, even after it expired: an object at
   // rest adds no points, so its trail runs out.
   Vec3 last_{};

@@ -62,7 +62,27 @@ void SceneManager::WaitForWorkers() {
     if (t.joinable()) t.join();
 }
 
+void SceneManager::Prepare(std::unique_ptr<Scene> scene) {
+  if (!scene) return;
+  std::erase_if(prepared_, [&](const auto& s) { return s->name() == scene->name(); });
+  prepared_.push_back(std::move(scene));
+}
+
+std::unique_ptr<Scene> SceneManager::TakePrepared(const std::string& name) {
+  for (auto it = prepared_.begin(); it != prepared_.end(); ++it)
+    if ((*it)->name() == name) {
+      std::unique_ptr<Scene> scene = std::move(*it);
+      prepared_.erase(it);
+      return scene;
+    }
+  return nullptr;
+}
+
 bool SceneManager::Build(SceneLoadOperation& op) {
+  if (op.prepared_) {
+    engine_.world().AddScene(std::move(op.prepared_));
+    return true;
+  }
   auto scene = std::make_unique<Scene>(op.name_);
   ObjectTreeBuilder builder(*scene, op.file_, engine_.registry());
   if (!builder.BuildScene(op.doc_)) {
@@ -77,6 +97,11 @@ bool SceneManager::Build(SceneLoadOperation& op) {
 bool SceneManager::LoadScene(const std::string& name, std::string& error) {
   SceneLoadOperation op;
   op.name_ = name;
+  if ((op.prepared_ = TakePrepared(name))) {
+    Build(op);
+    SetActiveScene(GetSceneByName(name));
+    return true;
+  }
   auto file = engine_.resources().FileFor("Scenes/" + name, ".json");
   if (!file) {
     error = "scene name \"" + name + "\" is not a valid resource name";
@@ -108,11 +133,14 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::stri
   std::string path = op->file_;
   Resources& resources = engine_.resources();
   const ComponentRegistry& registry = engine_.registry();
-  auto read = [op, expectation, path, &resources, &registry] {
+  // A scene built ahead needs no reading; it is let in at the same moment.
+  op->prepared_ = TakePrepared(name);
+  const bool built = op->prepared_ != nullptr;
+  auto read = [op, expectation, path, built, &resources, &registry] {
     auto doc = std::make_shared<Json>();
     auto err = std::make_shared<std::string>();
-    const bool ok = ReadJsonFile(path, file_kinds::kScene, *doc, *err);
-    if (ok) PrepareAssets(*doc, resources, registry);
+    const bool ok = built || ReadJsonFile(path, file_kinds::kScene, *doc, *err);
+    if (ok && !built) PrepareAssets(*doc, resources, registry);
     MainThreadQueue::Fulfil(expectation, [op, doc, err, ok] {
       if (!ok) {
         op->error_ = *err;

@@ -36,6 +36,7 @@ class SceneLoadOperation {
   std::string error_;
   Json doc_;
   std::string file_;
+  std::unique_ptr<Scene> prepared_;  // built ahead (SceneManager::Prepare): no file to read
 };
 
 class SceneManager {
@@ -45,6 +46,10 @@ class SceneManager {
 
   // Loads and activates at once (the first scene); false with error on failure.
   bool LoadScene(const std::string& name, std::string& error);
+  // A scene built ahead from its file but not live (the start-up check builds
+  // the main scene it checks): the next load of that name, at once or
+  // asynchronously, takes it instead of reading and building the file again.
+  void Prepare(std::unique_ptr<Scene> scene);
   std::shared_ptr<SceneLoadOperation> LoadSceneAsync(const std::string& name);
   Scene* GetSceneByName(const std::string& name) const;
   bool IsLoaded(const std::string& name) const;
@@ -63,6 +68,8 @@ class SceneManager {
 
   Engine& engine_;
   std::vector<std::shared_ptr<SceneLoadOperation>> ops_;
+  std::vector<std::unique_ptr<Scene>> prepared_;
+  std::unique_ptr<Scene> TakePrepared(const std::string& name);
   std::vector<std::thread> workers_;
   double headlessLoadTime_ = 0.25;
 };

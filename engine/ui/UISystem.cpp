@@ -164,7 +164,7 @@ GameObject* UISystem::ButtonAt(Engine& engine, Vec2 point) {
 void UISystem::OnRender(Engine& engine) {
   auto* render = engine.FindSystem<RenderSystem>();
   if (!render) return;
-  Draw(engine, render->drawList(), render->fonts());
+  Draw(engine, render->drawList(), render->fonts(), scratch_);
   if (const GameObject* focused = focus_.focused();
       focusShown_ && focused && focused->activeInHierarchy()) {
     // Above the focused control's canvas, below any canvas on top of it.
@@ -175,10 +175,16 @@ void UISystem::OnRender(Engine& engine) {
 }
 
 void UISystem::Draw(Engine& engine, DrawList& drawList, Fonts& fonts) {
-  std::vector<DrawVertex> vertices;
-  std::vector<std::uint32_t> indices;
-  std::vector<DrawList::Text> texts;
-  for (const UINode& node : CollectUI(engine.world(), ViewSize(engine))) {
+  Scratch scratch;
+  Draw(engine, drawList, fonts, scratch);
+}
+
+void UISystem::Draw(Engine& engine, DrawList& drawList, Fonts& fonts, Scratch& scratch) {
+  auto& vertices = scratch.vertices;
+  auto& indices = scratch.indices;
+  auto& texts = scratch.texts;
+  CollectUI(engine.world(), ViewSize(engine), scratch.nodes, scratch.canvases);
+  for (const UINode& node : scratch.nodes) {
     if (const auto* image = node.object->GetComponent<UIImage>(); image && image->color().a > 0) {
       vertices.clear();
       indices.clear();

@@ -55,6 +55,15 @@ class UISystem final : public System {
   // Appends the UI of the live scenes to a draw list (what OnRender does with
   // the render system's list and fonts).
   static void Draw(Engine& engine, DrawList& drawList, Fonts& fonts);
+  // Storage the drawing of a frame reuses, so that the next one allocates none.
+  struct Scratch {
+    std::vector<UINode> nodes;
+    std::vector<Canvas*> canvases;
+    std::vector<DrawVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    std::vector<DrawList::Text> texts;
+  };
+  static void Draw(Engine& engine, DrawList& drawList, Fonts& fonts, Scratch& scratch);
   // The topmost active interactable button containing point, if any.
   static GameObject* ButtonAt(Engine& engine, Vec2 point);
   // The screen centre of the first active UI object named name, depth first
@@ -70,6 +79,7 @@ class UISystem final : public System {
   bool focusShown_ = false;
   std::vector<UINode> nodes_;  // scratch, kept for its storage
   std::vector<Canvas*> canvases_;
+  Scratch scratch_;
 };
 
 }  // namespace engine

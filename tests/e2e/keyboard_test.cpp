@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 
 #include "tests/e2e/Runs.h"
 
@@ -16,12 +15,20 @@ using testing_support::WriteFile;
 // A replay with its clicks and taps written as another device's presses.
 std::string Rewritten(const std::filesystem::path& replay, const std::string& press,
                       const std::string& left, const std::string& right) {
+  // A line's last word or words, swapped for another device's: FRAME EVENT.
+  const std::pair<std::string, const std::string*> swaps[] = {{" click PlayButton", &press},
+                                                              {" click Next", &press},
+                                                              {" tap-left", &left},
+                                                              {" tap-right", &right}};
   std::ifstream in(replay);
   std::string out;
   for (std::string line; std::getline(in, line);) {
-    line = std::regex_replace(line, std::regex(" click (PlayButton|Next)$"), " " + press);
-    line = std::regex_replace(line, std::regex(" tap-left$"), " " + left);
-    line = std::regex_replace(line, std::regex(" tap-right$"), " " + right);
+    for (const auto& [from, to] : swaps) {
+      if (line.size() > from.size() && line.ends_with(from)) {
+        line = line.substr(0, line.size() - from.size()) + " " + *to;
+        break;
+      }
+    }
     out += line + "\n";
   }
   return out;

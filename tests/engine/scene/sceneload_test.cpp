@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
+#include "engine/scene/Scene.h"
 #include "tests/engine/scene/TestComponents.h"
 #include "tests/support/TestSupport.h"
 
@@ -103,6 +104,37 @@ TEST_F(AsyncLoad, UnloadRemovesTheSceneAndItsObjects) {
   h.Frames(1);
   EXPECT_EQ(h.world().scenes().size(), 1u);
   EXPECT_EQ(h.world().activeScene()->name(), "Next");
+}
+
+// The start-up check builds the main scene it checks; the load that follows
+// takes that scene instead of reading the file again, at once or behind the
+// gate at the same frame as a read one, and only once.
+TEST_F(AsyncLoad, APreparedSceneIsTakenInsteadOfTheFileOnce) {
+  auto prepared = [] {
+    auto scene = std::make_unique<engine::Scene>("Next");
+    engine::GameObject* o = scene->CreateObject("FromCheck");
+    o->AddComponent<test_components::Recorder>()->label = "checked";
+    return scene;
+  };
+  h.engine->scenes().Prepare(prepared());
+  std::string error;
+  ASSERT_TRUE(h.engine->scenes().LoadScene("Next", error)) << error;
+  EXPECT_NE(h.world().Find("FromCheck"), nullptr);
+  EXPECT_EQ(h.world().Find("Loaded"), nullptr);
+  EXPECT_EQ(test_components::Journal().back(), "checked:create");
+
+  h.engine->scenes().Prepare(prepared());
+  auto op = h.engine->scenes().LoadSceneAsync("Next");
+  h.Frames(6);
+  EXPECT_FLOAT_EQ(op->progress(), 0.0f) << "ready when a read scene is, at 0.1 s";
+  h.Frames(1);
+  EXPECT_TRUE(op->isDone());
+  ASSERT_EQ(h.world().scenes().size(), 2u);
+  EXPECT_NE(h.world().scenes().back()->FindPath("FromCheck"), nullptr);
+
+  // Taken once: the next load reads the file.
+  ASSERT_TRUE(h.engine->scenes().LoadScene("Next", error)) << error;
+  EXPECT_NE(h.world().scenes().back()->FindPath("Loaded"), nullptr);
 }
 
 }  // namespace
