@@ -12,9 +12,10 @@ GAME_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libs
 # and benchmark libraries, the manual pages' generator and the package checks.
 PACKAGES=("${GAME_PACKAGES[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev help2man
   lintian desktop-file-utils appstream)
-# Only scripts/web needs these (dpkg-dev: dpkg-source for the source packages),
+# Only scripts/web needs these (dpkg-dev: dpkg-source for the source packages;
+# fonttools: pyftsubset for the web's fonts),
 # and only scripts/web-test these.
-WEB_PACKAGES=(emscripten dpkg-dev)
+WEB_PACKAGES=(emscripten dpkg-dev fonttools)
 WEB_TEST_PACKAGES=(chromium)
 # Only scripts/fuzz (and so .ci/run) needs these.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)

@@ -227,6 +227,27 @@
     if (el && el.textContent === LOADING) notice('');
   };
 
+  // A benchmark (bench/web_bench.mjs) that sets window.tapclimbMeasure before
+  // the page loads gets each animation frame's cost, and the times (since the
+  // navigation) of the first frame and of the first with the menu shown.
+  const measure = window.tapclimbMeasure;
+  if (measure) {
+    measure.costs = [];
+    let start = 0;
+    Module.preMainLoop = () => {
+      start = performance.now();
+    };
+    Module.postMainLoop = () => {
+      const now = performance.now();
+      measure.costs.push(now - start);
+      if (measure.firstFrame === undefined) measure.firstFrame = now;
+      if (measure.menu === undefined) {
+        const s = Module.tapclimbState();
+        if (s && s.screens && s.screens.menu) measure.menu = now;
+      }
+    };
+  }
+
   // --- test hooks: the state line --state-at traces (for the frame just run) ---
   Module.tapclimbState = () => {
     if (!Module.calledRun || Module.tapclimbExitCode !== undefined) return null;

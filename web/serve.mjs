@@ -1,7 +1,10 @@
 // Serves a folder on 127.0.0.1 as a web server would send it: the right types,
 // gzip when the browser accepts it, and "no-cache" so that every load asks the
 // server (the service worker keeps the game for offline starts).
-// Usage: node serve.mjs DIR [PORT]   (port 0: any free port). Prints the address.
+// Usage: node serve.mjs [--isolated] DIR [PORT]   (port 0: any free port).
+// Prints the address. --isolated adds the headers of a cross-origin isolated
+// page, whose clock reads to microseconds (the benchmark's frame times); the
+// game needs no such headers.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -18,7 +21,10 @@ const TYPES = {
 };
 const PACKED = new Set(['.html', '.js', '.wasm', '.data', '.webmanifest', '.json']);
 
-const [dir, portText = '8080'] = process.argv.slice(2);
+const args = process.argv.slice(2);
+const isolated = args[0] === '--isolated';
+if (isolated) args.shift();
+const [dir, portText = '8080'] = args;
 if (!dir || !fs.existsSync(path.join(dir, 'index.html'))) {
   console.error(`serve.mjs: ${dir || '(no folder)'}: no index.html to serve`);
   process.exit(2);
@@ -54,6 +60,10 @@ const server = http.createServer((req, res) => {
   }
   const ext = path.extname(file);
   const headers = { 'Content-Type': TYPES[ext] || 'application/octet-stream', 'Cache-Control': 'no-cache' };
+  if (isolated) {
+    headers['Cross-Origin-Opener-Policy'] = 'same-origin';
+    headers['Cross-Origin-Embedder-Policy'] = 'require-corp';
+  }
   let body;
   if (PACKED.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
     body = gzipOf(file, stat);

@@ -24,6 +24,14 @@
 
 namespace tapclimb {
 
+namespace {
+#ifdef __EMSCRIPTEN__
+constexpr bool kBrowserBuild = true;
+#else
+constexpr bool kBrowserBuild = false;
+#endif
+}  // namespace
+
 bool MakeEngineConfig(const Options& options, engine::EngineConfig& config, std::string& error) {
   config.headless = options.headless;
   config.fixedTime = options.headless || options.dt.has_value();
@@ -177,7 +185,10 @@ int RunApplication(const Options& options) {
   if (auto signal = MakeFirstFrameSignal()) eng.AddSystem(std::move(signal));
   int exitCode = 0;
   if (!StartApplication(eng, options, exitCode)) return exitCode;
-  if (!eng.headless()) return engine::RunEngine(std::move(owned));
+  // A window's runner may keep the engine (a browser's does; in a page even a
+  // headless run goes frame by frame, never holding the page up).
+  if (!eng.headless() || (kBrowserBuild && engine::HasDisplayServer()))
+    return engine::RunEngine(std::move(owned));
   int code = engine::RunEngine(eng);
   // The mix file is complete only once the run is over.
   if (auto* audio = eng.FindSystem<engine::AudioSystem>()) {

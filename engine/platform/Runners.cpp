@@ -1,6 +1,7 @@
 #include "engine/platform/Runners.h"
 
 #include "engine/Engine.h"
+#include "engine/platform/Window.h"
 
 namespace engine {
 
@@ -10,7 +11,9 @@ int RunEngine(Engine& engine) {
 
 int RunEngine(std::unique_ptr<Engine> engine) {
 #ifdef __EMSCRIPTEN__
-  if (!engine->headless()) RunInBrowser(std::move(engine));
+  // In a page even a headless run goes frame by frame, never holding the page
+  // up; under node (no page) it runs straight through.
+  if (!engine->headless() || HasDisplayServer()) RunInBrowser(std::move(engine));
 #endif
   return RunEngine(*engine);
 }

@@ -27,8 +27,8 @@ int RunDesktop(Engine& engine);
 
 // The runner for this build and engine: headless or in the window.
 int RunEngine(Engine& engine);
-// The same, for an engine the runner may keep: in a browser build a windowed
-// engine goes to RunInBrowser.
+// The same, for an engine the runner may keep: in a browser build an engine in
+// a page (a headless one too) goes to RunInBrowser.
 int RunEngine(std::unique_ptr<Engine> engine);
 
 }  // namespace engine

@@ -22,13 +22,14 @@ const { chromium } = await import(
 
 // --- the server ---------------------------------------------------------------
 
-// Serves a folder (web/serve.mjs) on a free port; {url, stop(), start()} (start again on the same port).
-export async function serve(dir = DIST) {
+// Serves a folder (web/serve.mjs) on a free port; {url, stop(), start()} (start
+// again on the same port). isolated: with cross-origin isolation (fine timers).
+export async function serve(dir = DIST, { isolated = false } = {}) {
   let child = null;
   let port = 0;
   const start = () =>
     new Promise((resolve, reject) => {
-      child = spawn(process.execPath, [path.join(ROOT, 'web/serve.mjs'), dir, String(port)], {
+      child = spawn(process.execPath, [path.join(ROOT, 'web/serve.mjs'), ...(isolated ? ['--isolated'] : []), dir, String(port)], {
         stdio: ['ignore', 'pipe', 'inherit'],
       });
       child.once('exit', (code) => reject(new Error(`serve.mjs exited with ${code}`)));
