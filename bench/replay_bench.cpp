@@ -205,6 +205,9 @@ void BM_Memory_Infinity(benchmark::State& state) {
 BENCHMARK(BM_Memory_Infinity)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // --- drawing ------------------------------------------------------------------
+// (Not built against an older engine by bench/against-base: its rasteriser
+// may lack what the floor draws with.)
+#ifndef TAPCLIMB_BENCH_BASE
 
 Uint8 Channel(float v) {
   return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -415,6 +418,8 @@ BENCHMARK(BM_Drawing_BusiestInfinityMoment)
     ->Args({540, 960})
     ->Args({1080, 1920})
     ->Unit(benchmark::kMillisecond);
+
+#endif  // TAPCLIMB_BENCH_BASE
 
 }  // namespace
 

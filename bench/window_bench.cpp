@@ -36,6 +36,14 @@ Uint8 Channel(float v) {
   return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
+// The runner's present after a frame (an older engine presented in the
+// render phase itself, bench/against-base).
+void Present([[maybe_unused]] engine::Engine& eng) {
+#ifndef TAPCLIMB_BENCH_BASE
+  eng.PresentFrame();
+#endif
+}
+
 SDL_Window* GameWindow() {
   for (Uint32 id = 1; id < 16; ++id)
     if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
@@ -160,7 +168,7 @@ void BM_WindowFrame_BusiestInfinityMoment(benchmark::State& state) {
     return;
   }
   engine::Engine& eng = p.engine();
-  while (p.frames() <= busiest && p.Frame()) eng.PresentFrame();
+  while (p.frames() <= busiest && p.Frame()) Present(eng);
   auto* render = eng.FindSystem<engine::RenderSystem>();
   auto* ui = eng.FindSystem<engine::UISystem>();
   SDL_Window* window = GameWindow();
@@ -174,7 +182,7 @@ void BM_WindowFrame_BusiestInfinityMoment(benchmark::State& state) {
   auto game = [&] {
     ui->OnRender(eng);
     render->RenderFrame(eng);
-    eng.PresentFrame();
+    Present(eng);
   };
   game();
   ui->OnRender(eng);

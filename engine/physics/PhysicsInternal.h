@@ -176,6 +176,7 @@ class Simulation final : public b2ContactListener {
   static bool SinglePieces(b2Contact* contact);
 
   static constexpr std::size_t kContactRoom = 32;
+  static constexpr std::size_t kContactPool = 256;  // about 56 KB of Box2D contacts
 
   b2World world_;
   std::vector<std::unique_ptr<BodyRecord>> bodies_;

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -110,6 +111,13 @@ Simulation::Simulation() : world_(b2Vec2(0.0f, -9.81f)) {
   targets_.reserve(kContactRoom);
   grace_.reserve(kContactRoom);
   touching_.reserve(kContactRoom);
+  // Box2D's pool of contacts takes another block of memory whenever a step has
+  // more overlapping pairs than ever before: room for a busy scene's from the
+  // start (addresses only; nothing the step computes depends on them).
+  b2BlockAllocator* pool = world_.GetContactManager().m_allocator;
+  std::array<void*, kContactPool> blocks{};
+  for (void*& b : blocks) b = pool->Allocate(sizeof(b2Contact));
+  for (void* b : blocks) pool->Free(b, sizeof(b2Contact));
 }
 
 Simulation::~Simulation() {
