@@ -104,7 +104,8 @@ void AudioSystem::Prepare(const std::shared_ptr<AudioClip>& clip) {
   if (!readsSound_ || !clip || clip->data() || clip->file().empty() || !clip->MarkRequested())
     return;
   MainThreadQueue& queue = engine_.tasks();
-  auto expectation = queue.Expect(queue.deterministic() ? engine_.RealTime() + kPrepareSeconds : 0);
+  const double dueTime = queue.deterministic() ? engine_.RealTime() + kPrepareSeconds : 0;
+  auto expectation = queue.Expect(dueTime);
   auto job = [clip, expectation] {
     std::string error;
     std::shared_ptr<const AudioClipData> data = clip->Read(error);
@@ -116,7 +117,10 @@ void AudioSystem::Prepare(const std::shared_ptr<AudioClip>& clip) {
     });
   };
   if (inlineWorkers_) {
-    job();
+    // No worker thread: read between later frames' steps, as a worker would
+    // beside them, so the frame that asks for every sound (the main scene's
+    // first) is not held up by reading them all; by its due time at the latest.
+    inlineJobs_.push_back({dueTime, std::move(job)});
     return;
   }
   {
@@ -130,6 +134,20 @@ void AudioSystem::Prepare(const std::shared_ptr<AudioClip>& clip) {
 void AudioSystem::PrepareClip(const std::shared_ptr<AudioClip>& clip) {
   if (Engine* e = Engine::TryGet())
     if (AudioSystem* s = e->FindSystem<AudioSystem>()) s->Prepare(clip);
+}
+
+void AudioSystem::OnInput(Engine& engine) {
+  if (inlineJobs_.empty()) return;
+  // A few milliseconds a frame, in the order asked, and every sound due in this
+  // frame (the main-thread queue installs it later in the frame, waiting for it).
+  const double now = engine.time().realtimeSinceStartup;
+  const auto start = std::chrono::steady_clock::now();
+  while (!inlineJobs_.empty() && (inlineJobs_.front().due <= now + 1e-9 ||
+                                  std::chrono::steady_clock::now() - start < kInlineReadBudget)) {
+    std::function<void()> job = std::move(inlineJobs_.front().job);
+    inlineJobs_.pop_front();
+    job();
+  }
 }
 
 void AudioSystem::OnFrameEnd(Engine& engine) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -29,7 +30,8 @@ enum class AudioStart { Now, OnRequest };
 // sound is as exact and repeatable as its trace.
 //
 // Clips load with their headers only; Prepare reads their sound on a worker
-// thread (inline where the engine runs no workers). In a run on the fixed frame
+// thread (where the engine runs no workers, on the main thread at the start of
+// later frames, a few milliseconds a frame). In a run on the fixed frame
 // clock the sound is installed in the first frame kPrepareSeconds after it was
 // asked for, that frame waiting for a late worker, so every run of the same
 // script mixes the same samples; with a real clock, as soon as it is read. A
@@ -37,6 +39,8 @@ enum class AudioStart { Now, OnRequest };
 class AudioSystem final : public System {
  public:
   static constexpr double kPrepareSeconds = 0.1;
+  // How long a frame reads sounds when there is no worker thread to read them.
+  static constexpr std::chrono::milliseconds kInlineReadBudget{4};
 
   explicit AudioSystem(Engine& engine, AudioStart start = AudioStart::Now);
   ~AudioSystem() override;
@@ -57,6 +61,8 @@ class AudioSystem final : public System {
   // Whether the sound of clips is read at all (not headless without a mix).
   bool readsSound() const { return readsSound_; }
 
+  // Without workers: reads sounds asked for in earlier frames.
+  void OnInput(Engine& engine) override;
   // Pushes source settings (loop, volume, clip) to the mixer; the null device
   // then advances by the frame's game time.
   void OnFrameEnd(Engine& engine) override;
@@ -87,6 +93,12 @@ class AudioSystem final : public System {
   std::deque<std::function<void()>> jobs_;
   bool stopping_ = false;
   std::thread worker_;
+  // Without workers: the reads not yet done, and when each sound is due.
+  struct InlineJob {
+    double due;
+    std::function<void()> job;
+  };
+  std::deque<InlineJob> inlineJobs_;
 };
 
 }  // namespace engine

@@ -89,8 +89,9 @@ export async function launch() {
     ],
   });
   context.problems = [];
-  context.on('page', (page) => watch(page, context.problems));
-  for (const page of context.pages()) watch(page, context.problems);
+  context.warnings = [];
+  context.on('page', (page) => watch(page, context));
+  for (const page of context.pages()) watch(page, context);
   const close = context.close.bind(context);
   context.close = async () => {
     await close();
@@ -99,10 +100,12 @@ export async function launch() {
   return context;
 }
 
-// Console errors, page errors and failed or refused requests, as lines.
-function watch(page, problems) {
+// Console errors, page errors and failed or refused requests, as lines (problems);
+// the game's own warnings to the player's console (warnings), from the first on.
+function watch(page, { problems, warnings }) {
   page.on('console', (m) => {
     if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
+    if (m.type() === 'warning' && m.text().startsWith('tapclimb:')) warnings.push(m.text());
   });
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
   page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()} (${r.failure()?.errorText})`));

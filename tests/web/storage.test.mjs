@@ -44,17 +44,15 @@ test('a second tab says the game is open elsewhere, neither plays nor writes, an
 });
 
 test('without IndexedDB (private browsing) the game plays on and says once that progress will not be kept', async () => {
-  const warnings = [];
   const { browser, page } = await open(server.url, {
     init: () => Object.defineProperty(window, 'indexedDB', { value: undefined }),
   });
-  page.on('console', (m) => m.type() === 'warning' && m.text().startsWith('tapclimb:') && warnings.push(m.text()));
   try {
     await waitForState(page, menuShown);
     assert.match(await page.textContent('#notice'), /Progress will not be kept/);
     await touch(page, [await locate(page, 'PlayButton')]);
     await waitForState(page, runStarted);
-    assert.equal(warnings.length, 1, warnings.join('\n'));
+    assert.equal(browser.warnings.length, 1, browser.warnings.join('\n'));
     assert.deepEqual(browser.problems, []);
   } finally {
     await browser.close();
@@ -78,9 +76,12 @@ test('a storage quota refused: the save is not kept, the game plays on and says 
     await waitForState(page, menuShown);
     await page.waitForFunction(() => !document.getElementById('notice').hidden);
     assert.match(await page.textContent('#notice'), /Progress will not be kept/);
+    // A run to its end commits the save again: no copy is tried, and it is said once.
     await touch(page, [await locate(page, 'PlayButton')]);
     await waitForState(page, runStarted);
+    await waitForState(page, (s) => s.screens.tryContinue || s.screens.menu, 20000);
     assert.equal(await page.evaluate(() => Module.tapclimbFlushing()), false);
+    assert.equal(browser.warnings.length, 1, browser.warnings.join('\n'));
     assert.deepEqual(browser.problems, []);
   } finally {
     await browser.close();

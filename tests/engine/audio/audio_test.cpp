@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/assets/Template.h"
 #include "engine/audio/AudioSource.h"
@@ -564,6 +566,27 @@ TEST(AudioPrepare, OnTheFrameClockTheSoundArrivesAtAFixedFrame) {
     p.h->Frames(1);
     ASSERT_TRUE(clip->data()) << "in its frame, however slow the reader";
     EXPECT_EQ(clip->data()->samples.size(), 4800u * 2);
+  }
+}
+
+TEST(AudioPrepare, WithoutWorkersManySoundsAskedInOneFrameAllArriveInTheirFrame) {
+  // More than a frame's few milliseconds of reading: those left are read when due.
+  const std::string tone = OggBytes(48000, 2, 48000, [](int f, int) {
+    return static_cast<float>(0.3 * std::sin(2 * kPi * 440 * f / 48000.0));
+  });
+  Preparing p(true, {{"workers", "inline"}});
+  std::vector<std::shared_ptr<AudioClip>> clips;
+  for (int i = 0; i < 40; ++i) {
+    clips.push_back(p.Clip("Tone" + std::to_string(i), tone));
+    ASSERT_TRUE(clips.back());
+    p.audio->Prepare(clips.back());
+  }
+  p.h->Frames(6);
+  for (const auto& clip : clips) EXPECT_FALSE(clip->data()) << "not before its frame";
+  p.h->Frames(1);
+  for (const auto& clip : clips) {
+    ASSERT_TRUE(clip->data()) << "in its frame, read or not by then";
+    EXPECT_EQ(clip->data()->samples.size(), 48000u * 2);
   }
 }
 
