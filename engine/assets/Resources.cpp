@@ -33,6 +33,19 @@ std::optional<std::string> Resources::Normalize(std::string_view path) {
   return out;
 }
 
+bool Resources::IsNormalized(std::string_view path) {
+  if (path.empty()) return false;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view part = path.substr(start, end - start);
+    if (part.empty() || part == "." || part == ".." || part.find('\\') != std::string_view::npos)
+      return false;
+    if (end == path.size()) return true;
+    start = end + 1;
+  }
+}
+
 void Resources::MapFolder(std::string folder, std::filesystem::path root) {
   if (auto norm = Normalize(folder)) mapped_.emplace_back(*norm, std::move(root));
 }
@@ -53,15 +66,15 @@ std::optional<fs::path> Resources::FileFor(std::string_view path, std::string_vi
   return p;
 }
 
-std::shared_ptr<void> Resources::Cached(std::type_index type, const std::string& key) {
+std::shared_ptr<void> Resources::Cached(std::type_index type, std::string_view key) {
   std::lock_guard lock(mutex_);
-  auto it = cache_.find({type, key});
+  auto it = cache_.find(std::pair<std::type_index, std::string_view>(type, key));
   return it == cache_.end() ? nullptr : it->second;
 }
 
-void Resources::Store(std::type_index type, const std::string& key, std::shared_ptr<void> asset) {
+void Resources::Store(std::type_index type, std::string_view key, std::shared_ptr<void> asset) {
   std::lock_guard lock(mutex_);
-  cache_[{type, key}] = std::move(asset);
+  cache_[{type, std::string(key)}] = std::move(asset);
 }
 
 void Resources::Evict(std::string_view path) {

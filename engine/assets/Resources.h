@@ -31,6 +31,9 @@ class Resources {
 
   // "Sounds\\" -> "Sounds"; nullopt for a path that would leave the root.
   static std::optional<std::string> Normalize(std::string_view path);
+  // Whether Normalize would give the path back unchanged: non-empty parts
+  // joined by single slashes, none of them "." or "..".
+  static bool IsNormalized(std::string_view path);
   // The file a resource path names for an extension (whether or not it exists).
   std::optional<std::filesystem::path> FileFor(std::string_view path, std::string_view ext) const;
 
@@ -45,8 +48,8 @@ class Resources {
   void Clear();
 
  private:
-  std::shared_ptr<void> Cached(std::type_index type, const std::string& key);
-  void Store(std::type_index type, const std::string& key, std::shared_ptr<void> asset);
+  std::shared_ptr<void> Cached(std::type_index type, std::string_view key);
+  void Store(std::type_index type, std::string_view key, std::shared_ptr<void> asset);
   std::vector<std::filesystem::path> ListFolder(std::string_view folder, std::string_view ext,
                                                 std::string& error) const;
   static void Report(const std::string& message, std::string* error);
@@ -56,11 +59,23 @@ class Resources {
   std::filesystem::path root_;
   std::vector<std::pair<std::string, std::filesystem::path>> mapped_;
   std::mutex mutex_;
-  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache_;
+  // Looked up by a view of the path: a cached asset costs no copy of its name.
+  struct KeyOrder {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      if (a.first != b.first) return a.first < b.first;
+      return std::string_view(a.second) < std::string_view(b.second);
+    }
+  };
+  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>, KeyOrder> cache_;
 };
 
 template <class T>
 std::shared_ptr<T> Resources::Load(std::string_view path, std::string* error) {
+  // A path in its normal form already (the game's own are) is looked up as it is.
+  if (IsNormalized(path))
+    if (auto hit = Cached(typeid(T), path)) return std::static_pointer_cast<T>(hit);
   auto norm = Normalize(path);
   if (!norm) {
     Report("resource path \"" + std::string(path) + "\" leaves the content folder", error);

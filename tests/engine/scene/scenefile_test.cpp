@@ -372,6 +372,42 @@ TEST_F(SceneFiles, ResourcePathsCannotLeaveTheContentFolder) {
             std::optional<std::string>("Prefabs/Levels/Level3"));
 }
 
+// The lookup takes a path as it stands only where normalizing would not change it.
+TEST(ResourcePaths, AreTakenAsTheyStandOnlyWhenAlreadyNormal) {
+  const struct {
+    const char* path;
+    bool normal;
+  } cases[] = {
+      {"Prefabs/Levels/Level3", true},
+      {"Sounds", true},
+      {"a/b.c/d", true},
+      {"", false},
+      {"Sounds/", false},
+      {"/Sounds", false},
+      {"Prefabs//Levels", false},
+      {"Prefabs/./Levels", false},
+      {"Prefabs/../x", false},
+      {"..", false},
+      {".", false},
+      {"Prefabs\\Levels", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(engine::Resources::IsNormalized(c.path), c.normal) << c.path;
+    if (c.normal) {
+      EXPECT_EQ(engine::Resources::Normalize(c.path), std::optional<std::string>(c.path));
+    }
+  }
+}
+
+// The same asset whichever way its path is written, and a cached one by a normal path.
+TEST_F(SceneFiles, ACachedAssetIsFoundByItsPathWrittenEitherWay) {
+  h.AddContent("Prefabs/Set/One.json", R"({"name": "One"})");
+  auto first = h.engine->resources().Load<engine::Template>("Prefabs\\Set//One");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(h.engine->resources().Load<engine::Template>("Prefabs/Set/One"), first);
+  EXPECT_EQ(h.engine->resources().Load<engine::Template>("Prefabs/./Set/One"), first);
+}
+
 TEST_F(SceneFiles, LoadingAFolderReturnsItsEntriesSortedByName) {
   for (const char* n : {"Zeta", "Alpha", "Mid"})
     h.AddContent(std::string("Prefabs/Set/") + n + ".json",
