@@ -7,13 +7,16 @@
 //     browser's step (a headless engine in the page, one step an animation
 //     frame) at most 3 times the native step's 99th percentile, measured in
 //     the same run on the same work paced the same way (bench/paced_bench: one
-//     step, then the rest of a 60 Hz frame idle); the player's frame in the
-//     page (the step, drawing with WebGL and the present), and the native step
-//     in a tight loop (bench/replay_bench), beside them;
+//     step, then the rest of a 60 Hz frame idle), the two in turns; the
+//     player's frame in the page (the step, drawing with WebGL and the
+//     present), and the native step in a tight loop (bench/replay_bench),
+//     beside them;
 //   - the browser's memory for the game (WebAssembly memory and the JavaScript
 //     heap, from the DevTools protocol's performance metrics): under 64 MB.
 // Usage, after scripts/test (its build/bench/) and scripts/web --build-only:
-//   node bench/web_bench.mjs [--runs N]
+//   node bench/web_bench.mjs [--runs N] [--rounds N]
+// (--runs: page loads for the start-up figures, 5; --rounds: turns of the
+// browser's and the native step, 3.)
 // Exits 1 when a goal is missed.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -23,7 +26,10 @@ import zlib from 'node:zlib';
 import * as h from '../tests/web/harness.mjs';
 
 const MB = 1e6;
-const runs = Number(process.argv[process.argv.indexOf('--runs') + 1]) || 5;
+const option = (name, fallback) =>
+  process.argv.includes(name) ? Number(process.argv[process.argv.indexOf(name) + 1]) || fallback : fallback;
+const runs = option('--runs', 5);
+const stepRounds = option('--rounds', 3);
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor((v.length - 1) / 2)];
 const quantile = (v, p) => [...v].sort((a, b) => a - b)[Math.floor((v.length - 1) * p)];
 const results = [];
@@ -91,12 +97,6 @@ const replayAddress = (extra) =>
     prefs: replay.prefs,
   });
 const ended = () => window.Module && Module.tapclimbExitCode !== undefined;
-const stepRun = await measured(replayAddress(['--headless']), ended, 180000);
-const drawnRun = await measured(replayAddress([]), ended, 180000);
-await server.stop();
-if (!stepRun.isolated) console.log('warning: the page is not cross-origin isolated; its clock is coarse');
-
-// --- native, in the same run ------------------------------------------------------
 const nativeBench = (name, args = []) =>
   JSON.parse(
     execFileSync(path.join(h.NATIVE_BUILD, 'bench', name), [...args, '--benchmark_format=json'], {
@@ -104,21 +104,38 @@ const nativeBench = (name, args = []) =>
       stdio: ['ignore', 'pipe', 'ignore'],
     }),
   ).benchmarks[0];
-const paced = nativeBench('paced_bench');
+const frames = (run) => ({ p50: quantile(run.costs, 0.5), p99: quantile(run.costs, 0.99), n: run.costs.length });
+
+// The browser's step and the native paced step in turns, so that both see the
+// same load on a shared machine; the goal is judged on the median round.
+const rounds = [];
+for (let i = 0; i < stepRounds; i++) {
+  const stepRun = await measured(replayAddress(['--headless']), ended, 180000);
+  if (!stepRun.isolated) console.log('warning: the page is not cross-origin isolated; its clock is coarse');
+  const paced = nativeBench('paced_bench');
+  const browser = frames(stepRun);
+  rounds.push({
+    browser,
+    native: { p50: paced.frame_p50_us / 1000, p99: paced.frame_p99_us / 1000 },
+    ratio: browser.p99 / (paced.frame_p99_us / 1000),
+  });
+}
+const drawnRun = await measured(replayAddress([]), ended, 180000);
+await server.stop();
 const loop = nativeBench('replay_bench', ['--benchmark_filter=BM_Frames_Level20']);
-const nativeP50 = paced.frame_p50_us / 1000;
-const nativeP99 = paced.frame_p99_us / 1000;
 
 const ms = (v) => `${v.toFixed(3)} ms`;
-const frames = (run) => ({ p50: quantile(run.costs, 0.5), p99: quantile(run.costs, 0.99), n: run.costs.length });
-const step = frames(stepRun);
 const drawn = frames(drawnRun);
 console.log(`\n| Level-20 replay (${replay.frames} frames) | p50 | p99 |\n|---|---|---|`);
-console.log(`| native step, paced at 60 Hz (paced_bench) | ${ms(nativeP50)} | ${ms(nativeP99)} |`);
+rounds.forEach((r, i) => {
+  console.log(`| round ${i + 1}: native step, paced at 60 Hz (paced_bench) | ${ms(r.native.p50)} | ${ms(r.native.p99)} |`);
+  console.log(`| round ${i + 1}: browser step (headless engine in the page) | ${ms(r.browser.p50)} | ${ms(r.browser.p99)} |`);
+});
 console.log(`| native step, tight loop (replay_bench) | ${ms(loop.frame_p50_us / 1000)} | ${ms(loop.frame_p99_us / 1000)} |`);
-console.log(`| browser step (headless engine in the page) | ${ms(step.p50)} | ${ms(step.p99)} |`);
 console.log(`| browser frame (step, WebGL drawing, present) | ${ms(drawn.p50)} | ${ms(drawn.p99)} |`);
-goal('browser step p99 / native step p99', `${(step.p99 / nativeP99).toFixed(2)}×`, '≤ 3×', step.p99 <= 3 * nativeP99);
+const ratio = median(rounds.map((r) => r.ratio));
+console.log(`\nbrowser p99 / native p99 by round: ${rounds.map((r) => r.ratio.toFixed(2)).join(', ')}`);
+goal(`browser step p99 / native step p99 (median of ${stepRounds} rounds)`, `${ratio.toFixed(2)}×`, '≤ 3×', ratio <= 3);
 
 const memory = drawnRun.wasm + drawnRun.jsHeap;
 console.log(`\nmemory after the drawn replay: WebAssembly ${(drawnRun.wasm / MB).toFixed(1)} MB + JavaScript heap ${(drawnRun.jsHeap / MB).toFixed(1)} MB`);
