@@ -698,3 +698,16 @@ void Simulation::Deliver(const Handle<GameObject>& receiver, const Handle<GameOb
 }
 
 }  // namespace engine::physics_detail
+
+#ifndef __EMSCRIPTEN__
+// Box2D times the parts of every step with the wall clock for a profile that
+// nothing here reads (a quarter of the clock reads of a frame, and each is a
+// call into the kernel's clock page): these take the place of its timer in the
+// shared library, which calls them through its own symbol table. Nothing the
+// step computes depends on them.
+b2Timer::b2Timer() = default;
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const {
+  return 0.0f;
+}
+#endif
