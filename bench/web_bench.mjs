@@ -90,10 +90,13 @@ goal('navigation to the first drawn frame (median)', `${firstFrame.toFixed(0)} m
 goal('menu after the 1.5 s intro ends (median)', `${menuAfterIntro.toFixed(0)} ms`, '≤ 100 ms', menuAfterIntro <= 100);
 
 const replay = h.readReplay(path.join(h.REPLAYS, 'level20.input'));
+// The replay's flags without its trace: the native figures (bench/Player.h)
+// write none, so both do the same work.
+const untraced = (flags) => flags.filter((f, i) => f !== '--trace' && flags[i - 1] !== '--trace');
 const replayAddress = (extra) =>
   h.address(server.url, {
     args: ['--data-dir', '/run', '--dt', h.DT, '--ads-fill', '0', ...extra,
-      ...h.replayFlags(replay, '/content/Replays/level20.input', '/run/trace.jsonl')],
+      ...untraced(h.replayFlags(replay, '/content/Replays/level20.input', '/run/trace.jsonl'))],
     prefs: replay.prefs,
   });
 const ended = () => window.Module && Module.tapclimbExitCode !== undefined;
