@@ -431,6 +431,11 @@ void JsonRecordWriter::Key(std::string_view name) {
 
 void JsonRecordWriter::Number(float v) {
   if (!std::isfinite(v)) v = 0;  // JSON has no NaN or infinity
+  // "-0" reads back as the integer 0; a fraction keeps the sign.
+  if (v == 0 && std::signbit(v)) {
+    out_ += "-0.0";
+    return;
+  }
   AppendShortestText(out_, v);
 }
 

@@ -44,13 +44,10 @@ TEST(JsonRecords, KeysComeInFieldOrderCompactly) {
 }
 
 TEST(JsonRecords, FloatsRoundTripExactly) {
-  const float samples[] = {0.1f,
-                           1.0f / 3.0f,
-                           12345.678f,
-                           -0.000123f,
-                           1e-30f,
-                           3.4e38f,
-                           std::numeric_limits<float>::denorm_min()};
+  const float samples[] = {0.1f, 1.0f / 3.0f, 12345.678f, -0.000123f, 1e-30f, 3.4e38f,
+                           std::numeric_limits<float>::denorm_min(),
+                           // "-0" would read back as the integer 0: the sign is lost
+                           -0.0f};
   for (float f : samples) {
     Outer o;
     o.ratio = f;
