@@ -4,7 +4,6 @@
 // checksums made right first, so that damaged streams with valid pages reach
 // the decoder too (the mutations of a checksummed format would stop at the
 // check otherwise).
-#include <array>
 #include <cstring>
 #include <vector>
 
@@ -12,24 +11,6 @@
 #include "fuzz/FuzzSupport.h"
 
 namespace {
-
-std::uint32_t Crc(const unsigned char* p, std::size_t n) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t r = i << 24;
-      for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
-      t[i] = r;
-    }
-    return t;
-  }();
-  std::uint32_t crc = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char byte = (i >= 22 && i < 26) ? 0 : p[i];
-    crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xff];
-  }
-  return crc;
-}
 
 // Rewrites the checksum of every page it can walk from the start.
 void FixChecksums(std::string& s) {
@@ -41,7 +22,7 @@ void FixChecksums(std::string& s) {
     for (std::size_t i = 0; i < segments; ++i) body += p[at + 27 + i];
     const std::size_t size = 27 + segments + body;
     if (at + size > s.size()) return;
-    const std::uint32_t crc = Crc(p + at, size);
+    const std::uint32_t crc = engine::OggPageChecksum(p + at, size);
     for (int i = 0; i < 4; ++i) p[at + 22 + i] = static_cast<unsigned char>(crc >> (8 * i));
     at += size;
   }

@@ -60,13 +60,7 @@ bool ParsePage(std::string_view bytes, Page& page) {
   for (std::size_t i = 0; i < segments; ++i) body += p[kPageHeader + i];
   const std::size_t size = kPageHeader + segments + body;
   if (bytes.size() < size) return false;
-  const auto& table = CrcTable();
-  std::uint32_t crc = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    const unsigned char byte = (i >= 22 && i < 26) ? 0 : p[i];
-    crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xff];
-  }
-  if (crc != Le32(p + 22)) return false;
+  if (OggPageChecksum(p, size) != Le32(p + 22)) return false;
   page.flags = p[5];
   page.granule = Le64(p + 6);
   page.serial = Le32(p + 14);
@@ -79,6 +73,16 @@ bool ParsePage(std::string_view bytes, Page& page) {
 }
 
 }  // namespace
+
+std::uint32_t OggPageChecksum(const unsigned char* page, std::size_t size) {
+  const auto& table = CrcTable();
+  std::uint32_t crc = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char byte = (i >= 22 && i < 26) ? 0 : page[i];
+    crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xff];
+  }
+  return crc;
+}
 
 bool ReadOggVorbisInfo(std::string_view head, std::string_view tail, OggVorbisInfo& info,
                        std::string& why) {

@@ -27,6 +27,10 @@ bool ReadOggVorbisInfo(std::string_view head, std::string_view tail, OggVorbisIn
 inline constexpr std::size_t kOggHeadBytes = 4096;
 inline constexpr std::size_t kOggTailBytes = 65307;
 
+// The checksum of one whole Ogg page (header, segment table and body), its own
+// checksum field counted as zero.
+std::uint32_t OggPageChecksum(const unsigned char* page, std::size_t size);
+
 // Every page of a whole file: its structure, checksum, stream and order, and an
 // end-of-stream mark on the last. Runs before a file is decoded, so that a
 // damaged file is named as such and never reaches the decoder.
