@@ -10,6 +10,7 @@
 // only the start-up sequence differs there, spelled out as that commit ran it.
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,24 +33,39 @@ namespace bench {
 
 namespace fs = std::filesystem;
 
-// A committed replay: its input script, frame count and save record.
+// A replay: its input script, frame count, save record and seed.
 struct Replay {
   fs::path file;
   std::uint64_t frames = 0;
   std::string save;
-  std::string error;  // why it could not be read
+  std::uint64_t seed = 1;  // the committed replays all play seed 1
+  std::string error;       // why it could not be read
 };
 
-inline Replay LoadReplay(const std::string& name) {
+// An input script with the header lines tapclimb-solve writes.
+inline Replay LoadReplayFile(const fs::path& file) {
   Replay r;
-  r.file = fs::path(TAPCLIMB_REPLAYS) / name;
+  r.file = file;
   std::ifstream in(r.file);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("# frames: ", 0) == 0) r.frames = std::strtoull(line.c_str() + 10, nullptr, 10);
+  auto whole = [&](const std::string& line, std::size_t from, std::uint64_t& out) {
+    const char* end = line.data() + line.size();
+    const auto got = std::from_chars(line.data() + from, end, out);
+    if (got.ec != std::errc() || got.ptr != end || from == line.size())
+      r.error = r.file.string() + ": bad header line \"" + line + "\": expected a whole number";
+  };
+  for (std::string line; std::getline(in, line) && r.error.empty();) {
+    if (line.rfind("# frames: ", 0) == 0) whole(line, 10, r.frames);
     if (line.rfind("# save: ", 0) == 0) r.save = line.substr(8);
+    if (line.rfind("# seed: ", 0) == 0) whole(line, 8, r.seed);
   }
-  if (r.frames == 0) r.error = r.file.string() + " is missing or has no frames line";
+  if (r.error.empty() && r.frames == 0)
+    r.error = r.file.string() + " is missing or has no frames line";
   return r;
+}
+
+// A committed replay, by its name in tests/replays.
+inline Replay LoadReplay(const std::string& name) {
+  return LoadReplayFile(fs::path(TAPCLIMB_REPLAYS) / name);
 }
 
 // A data folder of its own holding the replay's save record, removed at the end.
@@ -95,7 +111,7 @@ class Player {
     tapclimb::Options options;
     options.headless = setup.headless;
     options.scene = "MainScene";
-    options.seed = 1;
+    options.seed = replay.seed;
     options.content = TAPCLIMB_BUILD_CONTENT;
     options.dataDir = data_.path().string();
     options.input = replay.file.string();

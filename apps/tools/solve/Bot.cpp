@@ -48,13 +48,21 @@ BotReport RunBot(const SimulationSetup& setup, const BotOptions& options) {
     }
     return report.bands[static_cast<std::size_t>(b)];
   };
+  // The highest score of the run on, over every frame it is on: the ball can
+  // still climb after the last act the player's loop looks at (time up).
+  int runPeak = 0;
+  bool wasPlaying = false;
   // One frame of the game, timed and counted under the band of its height.
   auto step = [&](const std::vector<engine::InputEvent>& events) {
+    if (options.record)
+      for (const auto& ev : events) report.played.push_back({run.sim().nextFrame(), ev});
     const auto t0 = std::chrono::steady_clock::now();
     const bool going = run.Frame(events);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const Probe p = run.sim().Look();
+    if (p.playing || wasPlaying) runPeak = std::max(runPeak, p.score);
+    wasPlaying = p.playing;
     Band& b = band(p.score);
     ++b.frames;
     b.frameSeconds.push_back(seconds);
@@ -114,6 +122,7 @@ BotReport RunBot(const SimulationSetup& setup, const BotOptions& options) {
   auto frame = [&](const std::vector<engine::InputEvent>& events) { return step(events); };
   while (run.sim().nextFrame() < limit) {
     for (int i = 0; i < kSettle; ++i) step({});
+    runPeak = 0;
     step({Click("PlayButton")});
     ++report.runs;
     if (!waitFor([](const Probe& p) { return p.playing; }, 600, {})) {
@@ -165,13 +174,15 @@ BotReport RunBot(const SimulationSetup& setup, const BotOptions& options) {
       const std::int32_t score = run.sim().Look().score;
       stalled = score > runScore ? 0 : stalled + 1;
     }
+    // The run ended (or time is up): the offer runs out and the menu comes back.
+    const bool menuBack = waitFor(menuReady, 3600, "PlayButton");
+    runScore = std::max(runScore, runPeak);
     report.runScores.push_back(runScore);
     if (options.search.verbose)
       std::fprintf(stderr, "run %d: score %d, %s (frame %llu, %d retreats so far)\n", report.runs,
                    runScore, why, static_cast<unsigned long long>(run.sim().nextFrame()),
                    report.retreats);
-    // The run ended (or time is up): the offer runs out and the menu comes back.
-    if (!waitFor(menuReady, 3600, "PlayButton")) {
+    if (!menuBack) {
       if (run.sim().nextFrame() >= limit) break;
       report.message = "the menu did not return after run " + std::to_string(report.runs);
       return report;

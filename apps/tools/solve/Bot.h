@@ -18,6 +18,7 @@ struct BotOptions {
   SearchOptions search;  // period, horizon, rollouts, parallel, seed
   int maxRetreats = 40;  // per stretch planned
   int runHeight = 0;     // above 0: a run that reaches this score stops tapping and ends
+  bool record = false;   // keep the player's input (BotReport::played)
 };
 
 // Figures of one band of 100 units of height (score 0-99 is band 0, ...).
@@ -42,6 +43,9 @@ struct BotReport {
       0;  // runs that ended where the plan said the ball lives (never, if deterministic)
   int bestScore = 0;
   std::vector<int> runScores;  // the highest score of each run, in order
+  // With BotOptions::record: every event the player's frames took, so that the
+  // session can be played again from an input script.
+  std::vector<ScriptLine> played;
   std::vector<Band> bands;
   // Resident memory sampled once a simulated minute.
   std::vector<long> residentKbPerMinute;

@@ -9,6 +9,7 @@
 
 #include "apps/tools/solve/Bot.h"
 #include "apps/tools/solve/Search.h"
+#include "engine/text/NumberText.h"
 
 int main(int argc, char** argv) {
   CLI::App cli{
@@ -34,6 +35,12 @@ int main(int argc, char** argv) {
                  "--bot: a run that reaches this score stops tapping and ends (default: each run "
                  "climbs as high as the bot can take it)")
       ->check(CLI::Range(1, 100000));
+  std::string recordPath;
+  cli.add_option("--record", recordPath,
+                 "--bot: write the input the bot played as an input script to FILE (with the "
+                 "score each run reached), to play the session again without the planner")
+      ->type_name("FILE")
+      ->needs(botOpt);
   auto* levelOpt =
       cli.add_option("--level", level, "the level to climb (1-20)")->check(CLI::Range(1, 99));
   auto* infOpt = cli.add_flag("--infinity", infinity, "climb in Infinity mode");
@@ -80,6 +87,17 @@ int main(int argc, char** argv) {
     bot.minutes = botMinutes;
     bot.search = options;
     bot.runHeight = runHeight;
+    bot.record = !recordPath.empty();
+    // Refused before the session rather than after it: it can take an hour.
+    std::ofstream recordFile;
+    if (bot.record) {
+      recordFile.open(recordPath, std::ios::binary | std::ios::trunc);
+      if (!recordFile) {
+        std::cerr << "tapclimb-solve: --record: " << recordPath
+                  << ": cannot write the input script\n";
+        return 1;
+      }
+    }
     const solve::BotReport report = solve::RunBot(setup, bot);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -111,6 +129,28 @@ int main(int argc, char** argv) {
     for (long kb : report.residentKbPerMinute)
       std::printf(" %.1f", static_cast<double>(kb) / 1024.0);
     std::printf("\n");
+    if (bot.record) {
+      std::string header = "Written by tapclimb-solve --bot " + engine::ShortestText(botMinutes) +
+                           " --best " + std::to_string(best) + " --seed " + std::to_string(seed) +
+                           ": the input the bot played.\n";
+      header += "Run with: --scene MainScene --seed " + std::to_string(seed) + " --frames " +
+                std::to_string(report.frames) + ", from a data directory whose save record is " +
+                setup.saveRecord + ".\n";
+      header += "frames: " + std::to_string(report.frames) + "\n";
+      header += "save: " + setup.saveRecord + "\n";
+      header += "seed: " + std::to_string(seed) + "\n";
+      // What a replay of the session must reach again, run by run.
+      header += "runs:";
+      for (int score : report.runScores) header += " " + std::to_string(score);
+      header += "\n";
+      recordFile << solve::ScriptText(report.played, header);
+      recordFile.close();
+      if (!recordFile) {
+        std::cerr << "tapclimb-solve: --record: " << recordPath
+                  << ": cannot write the input script\n";
+        return 1;
+      }
+    }
     return 0;
   }
   solve::Goal goal;

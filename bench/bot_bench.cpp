@@ -1,0 +1,262 @@
+// A bot session recorded by `tapclimb-solve --bot MINUTES --record FILE`,
+// played again from its input script in a process of its own, the way the game
+// plays one (bench/Player.h), with no planner forking copies beside it: the
+// cost of every frame, live objects and components and resident memory per 100
+// units of height, what the slowest frames of each band were doing, and
+// whether every run reached the score it reached under the bot.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/Player.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/World.h"
+#include "game/levels/LevelModel.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What a frame did, judged from the state before and after it.
+enum class Kind { ChunkLoad, Spawn, RunStart, RunEnd, Climb, OutOfRun };
+constexpr std::array<const char*, 6> kKindNames = {"chunk_load", "spawn", "run_start",
+                                                   "run_end",    "climb", "out_of_run"};
+constexpr std::size_t kKinds = kKindNames.size();
+
+struct Frame {
+  double us = 0;
+  Kind kind = Kind::OutOfRun;
+};
+
+struct Band {
+  std::vector<Frame> frames;
+  std::size_t maxObjects = 0;
+  std::size_t maxComponents = 0;
+  long maxResidentKb = 0;
+};
+
+// The same rank as the bot's own table (tapclimb-solve --bot), so that the
+// two sit side by side.
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
+
+long ResidentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  if (!(statm >> size >> resident)) return 0;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The "# runs: S S ..." line: the score each run reached under the bot.
+bool ReadRuns(const bench::Replay& r, std::vector<int>& runs, bool& found, std::string& error) {
+  std::ifstream in(r.file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("# runs:", 0) != 0) continue;
+    found = true;
+    const char* at = line.data() + 7;
+    const char* end = line.data() + line.size();
+    while (at < end) {
+      if (*at == ' ') {
+        ++at;
+        continue;
+      }
+      int score = 0;
+      const auto got = std::from_chars(at, end, score);
+      if (got.ec != std::errc() || (got.ptr != end && *got.ptr != ' ') || score < 0) {
+        error = r.file.string() + ": bad header line \"" + line + "\": expected scores S [S...]";
+        return false;
+      }
+      runs.push_back(score);
+      at = got.ptr;
+    }
+    return true;
+  }
+  return true;
+}
+
+struct Level {
+  std::size_t pending = 0;  // obstacle records still to come
+  std::size_t lets = 0;     // live obstacles
+  int score = 0;
+};
+
+Level Look() {
+  Level l;
+  App* app = App::Instance;
+  if (!app || !app->started() || !app->appModel) return l;
+  l.score = app->appModel->score;
+  if (const LevelModel* m = app->appModel->levelModel) {
+    l.pending = m->levelLetsData.size();
+    l.lets = m->lets.size();
+  }
+  return l;
+}
+
+Kind KindOf(bool climbingBefore, bool climbingAfter, const Level& before, const Level& after) {
+  if (!climbingBefore && climbingAfter) return Kind::RunStart;
+  if (climbingBefore && !climbingAfter) return Kind::RunEnd;
+  if (!climbingBefore) return Kind::OutOfRun;
+  if (after.pending > before.pending) return Kind::ChunkLoad;
+  if (after.lets > before.lets) return Kind::Spawn;
+  return Kind::Climb;
+}
+
+std::string Scores(const std::vector<int>& runs) {
+  std::string s;
+  for (int score : runs) s += " " + std::to_string(score);
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{
+      "Plays a bot session recorded by `tapclimb-solve --bot MINUTES --record FILE` again in "
+      "this process alone, as the game plays an input script, and reports the cost of its "
+      "frames, live objects and memory per 100 units of height. Exits 1 when a run does not "
+      "reach the score it reached under the bot."};
+  std::string file;
+  cli.add_option("input", file, "the recorded input script")
+      ->type_name("FILE")
+      ->required()
+      ->check(CLI::ExistingFile);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e) == 0 ? 0 : 2;
+  }
+
+  const bench::Replay r = bench::LoadReplayFile(file);
+  std::vector<int> botRuns;
+  bool runsGiven = false;
+  std::string error = r.error;
+  if (error.empty()) ReadRuns(r, botRuns, runsGiven, error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "bot_bench: %s\n", error.c_str());
+    return 1;
+  }
+
+  const auto t0 = Clock::now();
+  bench::Player p(r);
+  if (!p.ok()) {
+    std::fprintf(stderr, "bot_bench: %s: %s\n", file.c_str(), p.error().c_str());
+    return 1;
+  }
+  std::vector<Band> bands;
+  std::vector<int> runs;  // the highest score of each run, as the bot counts them
+  std::vector<long> residentKbPerMinute;
+  Level level = Look();
+  while (p.frames() < r.frames) {
+    const bool climbingBefore = bench::Player::Climbing();
+    const auto start = Clock::now();
+    const bool going = p.Frame();
+    const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    // Everything below is outside the timed frame.
+    const bool climbingAfter = bench::Player::Climbing();
+    const Level now = Look();
+    const Kind kind = KindOf(climbingBefore, climbingAfter, level, now);
+    level = now;
+    if (kind == Kind::RunStart) runs.push_back(0);
+    if ((climbingBefore || climbingAfter) && !runs.empty())
+      runs.back() = std::max(runs.back(), now.score);
+
+    const auto b = static_cast<std::size_t>(std::max(0, now.score) / 100);
+    if (bands.size() <= b) bands.resize(b + 1);
+    Band& band = bands[b];
+    band.frames.push_back({us, kind});
+    std::size_t objects = 0;
+    for (const auto& scene : p.engine().world().scenes()) objects += scene->objects().size();
+    band.maxObjects = std::max(band.maxObjects, objects);
+    band.maxComponents = std::max(band.maxComponents, p.engine().world().components().size());
+    if (p.frames() % 600 == 0) band.maxResidentKb = std::max(band.maxResidentKb, ResidentKb());
+    if (p.frames() % 3600 == 0) residentKbPerMinute.push_back(ResidentKb());
+    if (!going) break;
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+
+  std::printf("bot_bench: %s: %llu frames (%.1f minutes of game time) in %.2f s, %zu runs\n",
+              file.c_str(), static_cast<unsigned long long>(p.frames()),
+              static_cast<double>(p.frames()) / 3600.0, seconds, runs.size());
+  bool same = true;
+  if (p.frames() < r.frames) {
+    std::printf("replay: the game stopped after %llu of %llu frames\n",
+                static_cast<unsigned long long>(p.frames()),
+                static_cast<unsigned long long>(r.frames));
+    same = false;
+  }
+  if (!runsGiven) {
+    std::printf("replay: the file has no runs line, so the runs are not compared; reached:%s\n",
+                Scores(runs).c_str());
+  } else if (runs == botRuns) {
+    std::printf("replay: every run reached the score it reached under the bot:%s\n",
+                Scores(runs).c_str());
+  } else {
+    std::printf("replay: NOT the session the bot played: runs reached%s, under the bot%s\n",
+                Scores(runs).empty() ? " none" : Scores(runs).c_str(),
+                Scores(botRuns).empty() ? " none" : Scores(botRuns).c_str());
+    same = false;
+  }
+
+  std::printf("%-10s %8s %11s %11s %8s %11s %9s\n", "height", "frames", "median_us", "p99_us",
+              "objects", "components", "rss_MiB");
+  for (std::size_t i = 0; i < bands.size(); ++i) {
+    const Band& b = bands[i];
+    if (b.frames.empty()) continue;
+    std::vector<double> us;
+    for (const Frame& f : b.frames) us.push_back(f.us);
+    std::printf("%4zu-%-5zu %8zu %11.1f %11.1f %8zu %11zu %9.1f\n", i * 100, i * 100 + 99,
+                b.frames.size(), Percentile(us, 0.5), Percentile(us, 0.99), b.maxObjects,
+                b.maxComponents, static_cast<double>(b.maxResidentKb) / 1024.0);
+  }
+
+  // Which frames make each band's 99th percentile: those at or above it, by kind.
+  std::printf("\nframes at or above each band's p99, by kind:\n%-10s %6s", "height", "slow");
+  for (const char* name : kKindNames) std::printf(" %10s", name);
+  std::printf("\n");
+  for (std::size_t i = 0; i < bands.size(); ++i) {
+    const Band& b = bands[i];
+    if (b.frames.empty()) continue;
+    std::vector<double> us;
+    for (const Frame& f : b.frames) us.push_back(f.us);
+    const double p99 = Percentile(us, 0.99);
+    std::array<std::size_t, kKinds> count{};
+    std::size_t slow = 0;
+    for (const Frame& f : b.frames)
+      if (f.us >= p99) {
+        ++slow;
+        ++count[static_cast<std::size_t>(f.kind)];
+      }
+    std::printf("%4zu-%-5zu %6zu", i * 100, i * 100 + 99, slow);
+    for (std::size_t n : count) std::printf(" %10zu", n);
+    std::printf("\n");
+  }
+
+  std::printf("\nframes by kind, whole session:\n%-10s %8s %11s %11s %11s\n", "kind", "frames",
+              "median_us", "p99_us", "max_us");
+  std::array<std::vector<double>, kKinds> byKind;
+  for (const Band& b : bands)
+    for (const Frame& f : b.frames) byKind[static_cast<std::size_t>(f.kind)].push_back(f.us);
+  for (std::size_t k = 0; k < kKinds; ++k) {
+    if (byKind[k].empty()) continue;
+    std::printf("%-10s %8zu %11.1f %11.1f %11.1f\n", kKindNames[k], byKind[k].size(),
+                Percentile(byKind[k], 0.5), Percentile(byKind[k], 0.99),
+                *std::max_element(byKind[k].begin(), byKind[k].end()));
+  }
+
+  std::printf("\nrss_MiB per minute:");
+  for (long kb : residentKbPerMinute) std::printf(" %.1f", static_cast<double>(kb) / 1024.0);
+  std::printf("\n");
+  return same ? 0 : 1;
+}
