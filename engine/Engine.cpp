@@ -243,25 +243,30 @@ bool Engine::RunFrame() {
   ApplyScriptEvents();
   for (Vec2 p : queuedPresses_) input_.Press(p);
   queuedPresses_.clear();
-  for (auto& s : systems_) s->OnInput(*this);
+  for (auto& s : systems_)
+    if (!s->Skips(System::kInput)) s->OnInput(*this);
   tasks_.RunDue(time_.realtimeSinceStartup);
   scenes_.Update();
   // 2. First-frame steps.
   world_.RunStarts();
   // 3. Physics.
-  for (auto& s : systems_) s->OnPhysics(*this, time_.deltaTime);
+  for (auto& s : systems_)
+    if (!s->Skips(System::kPhysics)) s->OnPhysics(*this, time_.deltaTime);
   // 4. Per-frame steps.
   world_.RunUpdates();
   // 5. Timed routines.
   world_.ResumeRoutines(time_.time, frame_);
   // 6. Animators.
-  for (auto& s : systems_) s->OnAnimate(*this, time_.deltaTime);
+  for (auto& s : systems_)
+    if (!s->Skips(System::kAnimate)) s->OnAnimate(*this, time_.deltaTime);
   // 7. Render.
   if (ShouldRender())
-    for (auto& s : systems_) s->OnRender(*this);
+    for (auto& s : systems_)
+      if (!s->Skips(System::kRender)) s->OnRender(*this);
   // 8. End-of-frame waits.
   world_.ResumeEndOfFrame();
-  for (auto& s : systems_) s->OnFrameEnd(*this);
+  for (auto& s : systems_)
+    if (!s->Skips(System::kFrameEnd)) s->OnFrameEnd(*this);
   // 9. Destroyed objects leave.
   world_.RemoveDestroyed();
 
