@@ -36,14 +36,16 @@ struct Placement2D {
 // One Box2D body: a RigidBody2D's, or the implicit static body of one collider
 // that has no rigid body above it.
 struct BodyRecord {
-  Simulation* sim = nullptr;
-  RigidBody2D* rigid = nullptr;        // null for a collider's static body
-  ColliderRecord* staticOf = nullptr;  // the collider owning this static body
-  GameObject* object = nullptr;        // whose transform the body follows
-  b2Body* body = nullptr;
+  // What every step looks at first, together at the start of the record.
+  GameObject* object = nullptr;  // whose transform the body follows
   // The object's worldVersion when body and object last agreed; anything else
   // means code moved the object.
   std::uint64_t seenVersion = 0;
+  bool massDirty = true;
+  RigidBody2D* rigid = nullptr;  // null for a collider's static body
+  b2Body* body = nullptr;
+  Simulation* sim = nullptr;
+  ColliderRecord* staticOf = nullptr;  // the collider owning this static body
   b2Vec2 lastPos{0, 0};
   float lastAngle = 0;
   // The object's world rotation when its angle was last worked out, and that angle.
@@ -51,14 +53,16 @@ struct BodyRecord {
   float poseAngle = 0;
   bool poseKnown = false;
   std::vector<ColliderRecord*> colliders;  // whose fixtures are on this body
-  bool massDirty = true;
 };
 
 struct ColliderRecord {
+  // What every step looks at first, together at the start of the record.
+  GameObject* object = nullptr;
+  std::uint64_t seenVersion = 0;  // the object's worldVersion at the last check
+  bool dirty = true;
   Simulation* sim = nullptr;
   std::uint64_t id = 0;  // creation order; keys contact pairs
   Collider2D* collider = nullptr;
-  GameObject* object = nullptr;
   Handle<GameObject> objectHandle;
   BodyRecord* owner = nullptr;       // the body carrying the fixtures
   BodyRecord* staticBody = nullptr;  // own static body, when no rigid body is above
@@ -69,9 +73,7 @@ struct ColliderRecord {
   bool piecesOk = false;
   std::uint64_t piecesVersion = 0;  // configVersion the pieces were built from
   std::uint64_t builtVersion = 0;   // piecesVersion the fixtures were built from
-  std::uint64_t seenVersion = 0;    // the object's worldVersion at the last check
   std::uint64_t seenScale = 0;      // its scaleVersion when last resolved
-  bool dirty = true;
   // The nearest rigid body above (NearestRigidBody), as it was when the
   // simulation's body set and the world's hierarchy had these versions.
   RigidBody2D* nearest = nullptr;
@@ -166,9 +168,11 @@ class Simulation final : public b2ContactListener {
   void DestroyBodyRecord(BodyRecord* rec);
   void ApplyMass(BodyRecord& rec);
   void PlaceBody(BodyRecord& rec);
-  // Wakes the bodies in contact with body; WakeAround also those overlapping it.
+  // Wakes the bodies in contact with body; WakeAround also those overlapping
+  // it, WakeOverlapping those alone (for a body whose touching ones are awake).
   void WakeTouching(b2Body* body);
   void WakeAround(b2Body* body);
+  void WakeOverlapping(b2Body* body);
   void WriteBack();
   void Dispatch();
   void Deliver(const Handle<GameObject>& receiver, const Handle<GameObject>& other, bool trigger);

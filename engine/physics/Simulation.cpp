@@ -533,8 +533,9 @@ void Simulation::PlaceBody(BodyRecord& rec) {
     rec.body->SetAwake(true);
   } else {
     // Sleeping bodies ignore a shape that teleports onto them; wake them.
+    // Those touching it are awake already: a move leaves the contacts as they were.
     if (rec.body->GetType() == b2_kinematicBody) rec.body->SetAwake(true);
-    WakeAround(rec.body);
+    WakeOverlapping(rec.body);
   }
 }
 
@@ -558,6 +559,10 @@ bool Simulation::AnySleeper() {
 
 void Simulation::WakeAround(b2Body* body) {
   WakeTouching(body);
+  WakeOverlapping(body);
+}
+
+void Simulation::WakeOverlapping(b2Body* body) {
   if (!body->IsEnabled() || !AnySleeper()) return;
   WakeQuery query(body);
   for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
