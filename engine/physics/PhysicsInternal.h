@@ -159,6 +159,10 @@ class Simulation final : public b2ContactListener {
   // without one the broad-phase query for overlaps can be left out.
   bool AnySleeper();
   void SleepersMayHaveChanged() { sleepersKnown_ = false; }
+  // The rigid bodies that can move (enabled, not static), in order: a climb
+  // keeps a dozen disabled ones (the burst's pieces) that the step never moves.
+  const std::vector<BodyRecord*>& MovingBodies();
+  void MovingBodiesChanged() { movingKnown_ = false; }
   bool BuildPieces(ColliderRecord& c);
   void BuildFixtures(ColliderRecord& c, BodyRecord& target);
   // keepTouching: the fixtures come back at once (a rebuild), so pairs touching
@@ -185,6 +189,8 @@ class Simulation final : public b2ContactListener {
   b2World world_;
   std::vector<std::unique_ptr<BodyRecord>> bodies_;
   std::vector<BodyRecord*> rigidBodies_;  // those of bodies_ with a RigidBody2D, in order
+  std::vector<BodyRecord*> movingBodies_;
+  bool movingKnown_ = false;
   std::vector<std::unique_ptr<ColliderRecord>> colliders_;
   std::uint64_t nextColliderId_ = 1;
   std::uint64_t steps_ = 0;

@@ -144,6 +144,7 @@ BodyRecord* Simulation::AddBody(RigidBody2D& rb) {
   }
   BodiesChanged();
   SleepersMayHaveChanged();
+  MovingBodiesChanged();
   auto rec = std::make_unique<BodyRecord>();
   rec->sim = this;
   rec->rigid = &rb;
@@ -188,6 +189,7 @@ void Simulation::BodyActiveChanged(BodyRecord& rec) {
   WakeTouching(rec.body);
   rec.body->SetEnabled(active);
   SleepersMayHaveChanged();
+  MovingBodiesChanged();
 }
 
 void Simulation::ApplyBodyConfig(BodyRecord& rec) {
@@ -211,6 +213,7 @@ void Simulation::ApplyBodyConfig(BodyRecord& rec) {
     b->SetType(ToBox2D(type));
     keepTouching_ = false;
     SleepersMayHaveChanged();
+    MovingBodiesChanged();
   }
   const float gravity = Access::GravityScale(rb);
   if (std::isfinite(gravity)) {
@@ -290,7 +293,10 @@ void Simulation::DestroyBodyRecord(BodyRecord* rec) {
     c->dirty = true;
   }
   if (rec->staticOf && rec->staticOf->staticBody == rec) rec->staticOf->staticBody = nullptr;
-  if (rec->rigid) std::erase(rigidBodies_, rec);
+  if (rec->rigid) {
+    std::erase(rigidBodies_, rec);
+    MovingBodiesChanged();
+  }
   std::erase_if(bodies_, [rec](const std::unique_ptr<BodyRecord>& r) { return r.get() == rec; });
 }
 
@@ -547,7 +553,7 @@ bool Simulation::AnySleeper() {
   if (!sleepersKnown_) {
     // Only rigid bodies can be dynamic; colliders' own bodies are static.
     anySleeper_ = false;
-    for (const BodyRecord* r : rigidBodies_) {
+    for (const BodyRecord* r : MovingBodies()) {
       const b2Body* b = r->body;
       anySleeper_ =
           anySleeper_ || (b->GetType() == b2_dynamicBody && !b->IsAwake() && b->IsEnabled());
@@ -581,8 +587,18 @@ void Simulation::Step() {
   Dispatch();
 }
 
+const std::vector<BodyRecord*>& Simulation::MovingBodies() {
+  if (!movingKnown_) {
+    movingBodies_.clear();
+    for (BodyRecord* r : rigidBodies_)
+      if (r->body->GetType() != b2_staticBody && r->body->IsEnabled()) movingBodies_.push_back(r);
+    movingKnown_ = true;
+  }
+  return movingBodies_;
+}
+
 void Simulation::WriteBack() {
-  for (BodyRecord* rec : rigidBodies_) {
+  for (BodyRecord* rec : MovingBodies()) {
     b2Body* b = rec->body;
     if (!rec->rigid || b->GetType() == b2_staticBody || !b->IsEnabled()) continue;
     const b2Vec2 p = b->GetPosition();
