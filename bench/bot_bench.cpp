@@ -1,9 +1,13 @@
 // A bot session recorded by `tapclimb-solve --bot MINUTES --record FILE`,
-// played again from its input script in a process of its own, the way the game
-// plays one (bench/Player.h), with no planner forking copies beside it: the
-// cost of every frame, live objects and components and resident memory per 100
-// units of height, what the slowest frames of each band were doing, and
-// whether every run reached the score it reached under the bot.
+// played again from its input script the way the game plays one
+// (bench/Player.h), with no planner forking copies beside it: the cost of
+// every frame, live objects and components per 100 units of height, what the
+// slowest frames of each band were doing, and whether every run reached the
+// score it reached under the bot. Resident memory comes from a second replay
+// in a process of its own that keeps nothing per frame.
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -14,6 +18,7 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +26,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
 #include "game/levels/LevelModel.h"
+
+extern char** environ;
 
 namespace {
 
@@ -55,7 +62,6 @@ struct Band {
   std::vector<Frame> frames;
   std::size_t maxObjects = 0;
   std::size_t maxComponents = 0;
-  long maxResidentKb = 0;
 };
 
 // The same rank as the bot's own table (tapclimb-solve --bot), so that the
@@ -72,6 +78,11 @@ long ResidentKb() {
   long size = 0, resident = 0;
   if (!(statm >> size >> resident)) return 0;
   return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long HeapInUseKb() {
+  const struct mallinfo2 m = ::mallinfo2();
+  return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
 }
 
 // The "# runs: S S ..." line: the score each run reached under the bot.
@@ -178,7 +189,6 @@ std::string Scores(const std::vector<int>& runs) {
 struct Session {
   std::vector<Band> bands;
   std::vector<int> runs;  // the highest score of each run, as the bot counts them
-  std::vector<long> residentKbPerMinute;
   std::uint64_t frames = 0;
   double seconds = 0;
   std::string error;
@@ -215,13 +225,89 @@ Session Play(const bench::Replay& r) {
     for (const auto& scene : p.engine().world().scenes()) objects += scene->objects().size();
     band.maxObjects = std::max(band.maxObjects, objects);
     band.maxComponents = std::max(band.maxComponents, p.engine().world().components().size());
-    if (p.frames() % 600 == 0) band.maxResidentKb = std::max(band.maxResidentKb, ResidentKb());
-    if (p.frames() % 3600 == 0) s.residentKbPerMinute.push_back(ResidentKb());
     if (!going) break;
   }
   s.frames = p.frames();
   s.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   return s;
+}
+
+// Memory over a replay, from a process that keeps nothing per frame (the timed
+// replay's own record of every frame would grow with the session).
+struct Memory {
+  std::vector<long> bandKb;  // the largest resident memory sampled in each band
+  std::vector<long> residentKbPerMinute;
+  std::vector<long> heapKbPerMinute;  // in use, from the allocator
+  std::string error;
+};
+
+// The child's side (bot_bench --memory-of FILE): plays the replay and prints
+// its samples as three lines of KiB.
+int MemoryChild(const bench::Replay& r) {
+  Memory m;
+  {
+    bench::Player p(r);
+    if (!p.ok()) return 1;
+    m.bandKb.reserve(1000);
+    m.residentKbPerMinute.reserve(r.frames / 3600 + 1);
+    m.heapKbPerMinute.reserve(r.frames / 3600 + 1);
+    while (p.frames() < r.frames) {
+      const bool going = p.Frame();
+      if (p.frames() % 600 == 0) {
+        const auto b = static_cast<std::size_t>(std::max(0, Look().score) / 100);
+        if (m.bandKb.size() <= b) m.bandKb.resize(b + 1);
+        m.bandKb[b] = std::max(m.bandKb[b], ResidentKb());
+      }
+      if (p.frames() % 3600 == 0) {
+        m.residentKbPerMinute.push_back(ResidentKb());
+        m.heapKbPerMinute.push_back(HeapInUseKb());
+      }
+      if (!going) break;
+    }
+  }
+  for (const auto* line : {&m.bandKb, &m.residentKbPerMinute, &m.heapKbPerMinute}) {
+    for (long kb : *line) std::printf(" %ld", kb);
+    std::printf("\n");
+  }
+  return 0;
+}
+
+bool ReadKb(std::istream& in, std::vector<long>& out) {
+  std::string line;
+  if (!std::getline(in, line)) return false;
+  std::istringstream values(line);
+  for (long kb = 0; values >> kb;) out.push_back(kb);
+  return values.eof();
+}
+
+Memory MemoryInOwnProcess(const std::string& file) {
+  Memory m;
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    m.error = "no pipe for the memory run";
+    return m;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::string self = "/proc/self/exe", flag = "--memory-of", arg = file;
+  char* argv[] = {self.data(), flag.data(), arg.data(), nullptr};
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
+  ::close(fds[0]);
+  int status = 0;
+  if (rc == 0) ::waitpid(pid, &status, 0);
+  std::istringstream in(out);
+  if (rc != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !ReadKb(in, m.bandKb) ||
+      !ReadKb(in, m.residentKbPerMinute) || !ReadKb(in, m.heapKbPerMinute))
+    m.error = "the memory run in a process of its own failed";
+  return m;
 }
 
 // Frames of no more telling kind that wrote the save record or where the ads
@@ -246,7 +332,7 @@ std::vector<double> Costs(const std::vector<Frame>& frames) {
   return us;
 }
 
-void PrintBands(const Session& s) {
+void PrintBands(const Session& s, const Memory& m) {
   std::printf("%-10s %8s %11s %11s %8s %11s %9s\n", "height", "frames", "median_us", "p99_us",
               "objects", "components", "rss_MiB");
   for (std::size_t i = 0; i < s.bands.size(); ++i) {
@@ -255,7 +341,8 @@ void PrintBands(const Session& s) {
     const std::vector<double> us = Costs(b.frames);
     std::printf("%4zu-%-5zu %8zu %11.1f %11.1f %8zu %11zu %9.1f\n", i * 100, i * 100 + 99,
                 b.frames.size(), Percentile(us, 0.5), Percentile(us, 0.99), b.maxObjects,
-                b.maxComponents, static_cast<double>(b.maxResidentKb) / 1024.0);
+                b.maxComponents,
+                static_cast<double>(i < m.bandKb.size() ? m.bandKb[i] : 0) / 1024.0);
   }
 }
 
@@ -313,21 +400,29 @@ void PrintSlowest(const Session& s) {
 
 int main(int argc, char** argv) {
   CLI::App cli{
-      "Plays a bot session recorded by `tapclimb-solve --bot MINUTES --record FILE` again in "
-      "this process alone, as the game plays an input script, and reports the cost of its "
-      "frames, live objects and memory per 100 units of height. Exits 1 when a run does not "
+      "Plays a bot session recorded by `tapclimb-solve --bot MINUTES --record FILE` again as "
+      "the game plays an input script, with no planner beside it, and reports the cost of its "
+      "frames, live objects and memory (from a replay in a process of its own) per 100 units "
+      "of height. Exits 1 when a run does not "
       "reach the score it reached under the bot."};
   std::string file;
   cli.add_option("input", file, "the recorded input script")
       ->type_name("FILE")
-      ->required()
       ->check(CLI::ExistingFile);
+  std::string memoryOf;
+  // The memory run's child: not for people.
+  cli.add_option("--memory-of", memoryOf)->group("")->check(CLI::ExistingFile);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e) == 0 ? 0 : 2;
   }
 
+  if (!memoryOf.empty()) return MemoryChild(bench::LoadReplayFile(memoryOf));
+  if (file.empty()) {
+    std::fprintf(stderr, "bot_bench: give the recorded input script (bot_bench FILE)\n");
+    return 2;
+  }
   const bench::Replay r = bench::LoadReplayFile(file);
   std::vector<int> botRuns;
   bool runsGiven = false;
@@ -344,6 +439,11 @@ int main(int argc, char** argv) {
   if (!s.error.empty() || !events.error.empty()) {
     std::fprintf(stderr, "bot_bench: %s: %s\n", file.c_str(),
                  (s.error.empty() ? events.error : s.error).c_str());
+    return 1;
+  }
+  const Memory memory = MemoryInOwnProcess(file);
+  if (!memory.error.empty()) {
+    std::fprintf(stderr, "bot_bench: %s: %s\n", file.c_str(), memory.error.c_str());
     return 1;
   }
   MarkEvents(s, events);
@@ -370,12 +470,14 @@ int main(int argc, char** argv) {
                 botRuns.empty() ? " none" : Scores(botRuns).c_str());
     same = false;
   }
-  PrintBands(s);
+  PrintBands(s, memory);
   PrintSlowKinds(s);
   PrintKinds(s);
   PrintSlowest(s);
   std::printf("\nrss_MiB per minute:");
-  for (long kb : s.residentKbPerMinute) std::printf(" %.1f", static_cast<double>(kb) / 1024.0);
+  for (long kb : memory.residentKbPerMinute) std::printf(" %.1f", static_cast<double>(kb) / 1024.0);
+  std::printf("\nheap_MiB per minute:");
+  for (long kb : memory.heapKbPerMinute) std::printf(" %.1f", static_cast<double>(kb) / 1024.0);
   std::printf("\n");
   return same ? 0 : 1;
 }
