@@ -7,6 +7,7 @@
 #include "apps/tapclimb/DemoComponents.h"
 #include "apps/tapclimb/FirstFrameSignal.h"
 #include "apps/tapclimb/NoDisplay.h"
+#include "apps/tapclimb/StartupCheck.h"
 #include "engine/Backends.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/platform/DataFolderLock.h"
@@ -117,7 +118,7 @@ bool StartApplication(engine::Engine& eng, const Options& options, int& exitCode
   // Broken game content stops the start-up with one message, before the first frame.
   if (SceneStartsTheGame(scene)) {
     std::unique_ptr<engine::Scene> built;
-    if (const std::string problem = CheckGameContent(eng, "MainScene", &built); !problem.empty()) {
+    if (const std::string problem = CheckContentBesideTarget(eng, built); !problem.empty()) {
       engine::Log::Error("cannot start: " + problem);
       exitCode = 1;
       return false;

@@ -187,6 +187,16 @@ struct WindowSystem::Impl {
   // (SDL reports those present at start as plugged in too).
   std::unique_ptr<sdl::Subsystem> controllerSystem;
   std::map<SDL_JoystickID, std::unique_ptr<SDL_GameController, ControllerCloser>> controllers;
+  // The controllers and the icon wait for the second frame, when the first is
+  // on the screen: together a few milliseconds that start-up need not wait for.
+  int framesBegun = 0;
+  std::filesystem::path iconFile;
+
+  void OpenAfterFirstFrame() {
+    // Without controller support the game still plays by mouse, touch and keys.
+    controllerSystem = std::make_unique<sdl::Subsystem>(SDL_INIT_GAMECONTROLLER);
+    SetWindowIcon(native->window.get(), iconFile);
+  }
 
   void OpenController(int deviceIndex) {
     std::unique_ptr<SDL_GameController, ControllerCloser> c(SDL_GameControllerOpen(deviceIndex));
@@ -384,8 +394,6 @@ WindowSystem::WindowSystem(Engine& engine) : impl_(std::make_unique<Impl>()) {
     fail(std::string("the video system did not start (") + SDL_GetError() + ")");
     return;
   }
-  // Without controller support the game still plays by mouse, touch and keys.
-  impl_->controllerSystem = std::make_unique<sdl::Subsystem>(SDL_INIT_GAMECONTROLLER);
   const EngineConfig& config = engine.config();
   WindowState start;
 #ifndef __EMSCRIPTEN__
@@ -407,7 +415,7 @@ WindowSystem::WindowSystem(Engine& engine) : impl_(std::make_unique<Impl>()) {
   SDL_SetWindowMinimumSize(impl_->native->window.get(), kViewAspectWidth * 10,
                            kViewAspectHeight * 10);
 #endif
-  SetWindowIcon(impl_->native->window.get(), config.contentRoot / kWindowIconFile);
+  impl_->iconFile = config.contentRoot / kWindowIconFile;
   impl_->UpdateView(engine);
 }
 
@@ -449,6 +457,7 @@ void WindowSystem::WaitForEvent(int milliseconds) {
 
 void WindowSystem::OnInput(Engine& engine) {
   if (!impl_->native) return;
+  if (impl_->framesBegun < 2 && ++impl_->framesBegun == 2) impl_->OpenAfterFirstFrame();
   std::vector<SDL_Event> earlier;
   earlier.swap(impl_->held);
   for (const SDL_Event& e : earlier) impl_->Take(engine, e);

@@ -177,6 +177,11 @@ struct RenderSystem::Impl {
   std::shared_ptr<NativeWindow> window;
   sdl::SurfacePtr offscreen;
   sdl::RendererPtr renderer;
+  // The OpenGL renderer given up for the framebuffer, let go of once a frame
+  // is shown: destroying an OpenGL drawn on the processor takes milliseconds
+  // the first frame need not wait for.
+  sdl::RendererPtr givenUp;
+  bool shown = false;  // a frame has been presented
   TextCache texts;
   DrawList list;
   ViewRect view;
@@ -275,7 +280,7 @@ bool RenderSystem::Impl::EnsureTarget() {
     // for these shapes, and copied to the window's framebuffer; unless
     // SDL_RENDER_DRIVER chose a renderer.
     const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-    if (renderer && !chosen && GlDrawsOnTheProcessor(renderer.get())) renderer.reset();
+    if (renderer && !chosen && GlDrawsOnTheProcessor(renderer.get())) givenUp = std::move(renderer);
     if (!renderer && !chosen) {
       // The window's framebuffer without OpenGL below it.
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -285,7 +290,10 @@ bool RenderSystem::Impl::EnsureTarget() {
           SDL_GetWindowSurface(w) != nullptr && MakeOffscreen(std::max(1, pw), std::max(1, ph));
       if (!windowFramebuffer) renderer.reset();
     }
-    if (!renderer) renderer.reset(SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE));
+    if (!renderer) {
+      givenUp.reset();  // a window takes one renderer at a time
+      renderer.reset(SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE));
+    }
     if (!renderer) {
       Log::Error(std::string("cannot draw into the window: ") + SDL_GetError());
       engine.Quit(1);
@@ -633,6 +641,9 @@ Fonts& RenderSystem::fonts() {
 ViewRect RenderSystem::viewRect() const {
   return impl_->view;
 }
+bool RenderSystem::OpenTarget() {
+  return impl_->EnsureTarget();
+}
 bool RenderSystem::ok() const {
   return impl_->renderer != nullptr;
 }
@@ -644,6 +655,7 @@ Image RenderSystem::ReadPixels() const {
 }
 
 void RenderSystem::OnAnimate(Engine& engine, float deltaTime) {
+  if (impl_->shown) impl_->givenUp.reset();
   impl_->PlaceSmoothed();
   const double now = engine.time().time + static_cast<double>(deltaTime);
   engine.world().FindObjectsOfType(impl_->trails);
@@ -690,6 +702,7 @@ void RenderSystem::RenderFrame(Engine& engine) {
 void RenderSystem::OnPresent(Engine&) {
   if (!impl_->drawnSincePresent) return;
   impl_->drawnSincePresent = false;
+  impl_->shown = true;
   if (!impl_->windowFramebuffer) {
     SDL_RenderPresent(impl_->renderer.get());
     return;

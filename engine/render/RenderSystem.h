@@ -50,6 +50,9 @@ class RenderSystem final : public System {
   Image ReadPixels() const;
   // Where the view sits in the target, in target pixels.
   ViewRect viewRect() const;
+  // Opens the drawing target now rather than in the first frame (start-up opens
+  // it while other work goes on); false when it cannot be opened, said in the log.
+  bool OpenTarget();
   // Whether a drawing target exists (false when the window could not be opened).
   bool ok() const;
   // Number of cached text textures (bounded).

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 
@@ -28,6 +31,36 @@ inline void BlendPixel(std::uint8_t* d, unsigned r, unsigned g, unsigned b, unsi
   d[1] = static_cast<std::uint8_t>(Div255(g * a + d[1] * inv));
   d[2] = static_cast<std::uint8_t>(Div255(b * a + d[2] * inv));
   d[3] = static_cast<std::uint8_t>(a + Div255(d[3] * inv));
+}
+
+// BlendPixel over a span of n pixels in one colour: the translucent covers
+// and panels of the menus fill the view several times a frame. The alpha
+// channel's a + (d * inv) / 255 is the same as (255 * a + d * inv) / 255, so
+// all four channels are (k + d * inv) / 255, which fits 16-bit lanes.
+inline void BlendSpan(std::uint8_t* d, int n, unsigned r, unsigned g, unsigned b, unsigned a) {
+  int i = 0;
+#if defined(__SSE2__)
+  const unsigned inv = 255 - a;
+  const __m128i k = _mm_setr_epi16(static_cast<short>(r * a), static_cast<short>(g * a),
+                                   static_cast<short>(b * a), static_cast<short>(255 * a),
+                                   static_cast<short>(r * a), static_cast<short>(g * a),
+                                   static_cast<short>(b * a), static_cast<short>(255 * a));
+  const __m128i vinv = _mm_set1_epi16(static_cast<short>(inv));
+  const __m128i half = _mm_set1_epi16(128);
+  const __m128i zero = _mm_setzero_si128();
+  auto blend = [&](__m128i px) {  // eight channels, two pixels
+    __m128i x = _mm_add_epi16(_mm_add_epi16(k, _mm_mullo_epi16(px, vinv)), half);
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  };
+  for (; i + 4 <= n; i += 4) {
+    auto* p = reinterpret_cast<__m128i*>(d + i * 4);
+    const __m128i px = _mm_loadu_si128(p);
+    const __m128i lo = blend(_mm_unpacklo_epi8(px, zero));
+    const __m128i hi = blend(_mm_unpackhi_epi8(px, zero));
+    _mm_storeu_si128(p, _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) BlendPixel(d + i * 4, r, g, b, a);
 }
 
 // ceil(v) as an int, saturating far outside any target (and NaN to the low
@@ -109,7 +142,7 @@ void Triangle(const RasterTarget& t, const RasterRect& clip, const RasterVertex&
         auto* p = reinterpret_cast<std::uint32_t*>(row) + xBegin;
         std::fill(p, p + (xEnd - xBegin), solid);
       } else {
-        for (int x = xBegin; x < xEnd; ++x) BlendPixel(row + x * 4, v0.r, v0.g, v0.b, v0.a);
+        BlendSpan(row + xBegin * 4, xEnd - xBegin, v0.r, v0.g, v0.b, v0.a);
       }
       continue;
     }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,19 @@ ProcessResult RunInChild(const std::function<int()>& body, ChildOptions options 
 bool UnderSanitizer();
 // A file of that many zero bytes that takes no room on the disk.
 void MakeSparseFile(const std::filesystem::path& file, std::uint64_t bytes);
+
+// Sets (or, with nullptr, removes) an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 // Runs the game binary with arguments and waits for it.
 ProcessResult RunTapclimb(const std::vector<std::string>& args);

@@ -151,3 +151,74 @@ TEST(SoftwareRaster, ExtremeCoordinatesStayInsideTheTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+// src * a + dst * (255 - a) over 255, rounded; alpha a + dst_alpha * (255 - a) / 255.
+std::uint8_t Blended(unsigned src, unsigned dst, unsigned a) {
+  return static_cast<std::uint8_t>((2 * (src * a + dst * (255 - a)) + 255) / 510);
+}
+
+}  // namespace
+
+// A translucent shape in one colour (a cover, a panel) blends every pixel of
+// its spans by the rule, for every alpha over every destination value and for
+// spans of any length and start (the wide spans go several pixels at a time).
+TEST(SoftwareRaster, OneColourTranslucentSpansBlendEveryPixelByTheRule) {
+  constexpr int kSide = 256;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kSide) * kSide * 4);
+  const engine::RasterTarget target{pixels.data(), kSide, kSide, kSide * 4};
+  auto fill = [&] {
+    // Every destination value in each channel, the channels apart.
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * kSide + x) * 4];
+        p[0] = static_cast<std::uint8_t>(x);
+        p[1] = static_cast<std::uint8_t>(255 - x);
+        p[2] = static_cast<std::uint8_t>(x ^ y);
+        p[3] = static_cast<std::uint8_t>(x + y);
+      }
+  };
+  const std::vector<std::uint8_t> untouched = [&] {
+    fill();
+    return pixels;
+  }();
+  const std::uint8_t r = 250, g = 7, b = 128;
+  for (unsigned a = 1; a < 255; ++a) {
+    fill();
+    // Rows of a rectangle clipped to spans of every length from 0 to 255,
+    // each starting at a different column.
+    const engine::RasterRect clip{0, 0, kSide, kSide};
+    std::vector<RasterVertex> verts;
+    std::vector<int> idx;
+    for (int y = 0; y < kSide; ++y) {
+      const float x0 = static_cast<float>(y % 7), x1 = x0 + static_cast<float>(kSide - 1 - y);
+      const auto alpha = static_cast<std::uint8_t>(a);
+      const int base = static_cast<int>(verts.size());
+      verts.push_back({x0, static_cast<float>(y), r, g, b, alpha});
+      verts.push_back({x1, static_cast<float>(y), r, g, b, alpha});
+      verts.push_back({x1, static_cast<float>(y + 1), r, g, b, alpha});
+      verts.push_back({x0, static_cast<float>(y + 1), r, g, b, alpha});
+      for (int i : {0, 1, 2, 0, 2, 3}) idx.push_back(base + i);
+    }
+    engine::RasterTriangles(target, clip, verts.data(), idx.data(), idx.size());
+    int wrong = 0;
+    for (int y = 0; y < kSide && wrong < 5; ++y) {
+      const int x0 = y % 7, x1 = x0 + (kSide - 1 - y);
+      for (int x = 0; x < kSide; ++x) {
+        const std::size_t at = (static_cast<std::size_t>(y) * kSide + x) * 4;
+        const std::uint8_t* was = &untouched[at];
+        const std::uint8_t* now = &pixels[at];
+        const bool inside = x >= x0 && x < x1;
+        const std::uint8_t want[4] = {
+            inside ? Blended(r, was[0], a) : was[0], inside ? Blended(g, was[1], a) : was[1],
+            inside ? Blended(b, was[2], a) : was[2],
+            inside ? static_cast<std::uint8_t>(a + Blended(0, was[3], a)) : was[3]};
+        for (int c = 0; c < 4; ++c)
+          if (now[c] != want[c] && ++wrong <= 5)
+            ADD_FAILURE() << "alpha " << a << " at (" << x << ", " << y << ") channel " << c << ": "
+                          << int(now[c]) << ", want " << int(want[c]);
+      }
+    }
+  }
+}

@@ -18,24 +18,7 @@ namespace {
 
 using engine::Vec2;
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (had_)
-      setenv(name_, old_.c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
+using testing_support::ScopedEnv;
 
 struct WindowFixture {
   explicit WindowFixture(int width = 1000, int height = 960,
@@ -422,6 +405,27 @@ TEST(WindowSystem, HeadlessEnginesGetTheRendererButNoWindow) {
   engine::AddEngineSystems(*h.engine);
   EXPECT_EQ(h.engine->FindSystem<engine::WindowSystem>(), nullptr);
   EXPECT_NE(h.engine->FindSystem<engine::RenderSystem>(), nullptr);
+}
+
+// A controller plugged in before the start (a virtual one here) is opened as
+// the second frame begins, once the first is on the screen.
+TEST(WindowSystem, AControllerPluggedInBeforeTheStartIsOpenedOnceTheFirstFrameIsShown) {
+  ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  const int device =
+      SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
+  {
+    WindowFixture f;
+    f.Frame({});
+    EXPECT_EQ(SDL_GameControllerFromInstanceID(id), nullptr) << "opened before a frame was shown";
+    f.Frame({});
+    EXPECT_NE(SDL_GameControllerFromInstanceID(id), nullptr) << "not opened";
+  }
+  EXPECT_EQ(SDL_GameControllerFromInstanceID(id), nullptr) << "still open after the window closed";
+  SDL_JoystickDetachVirtual(device);
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 TEST(WindowSystem, ABrokenWindowIconIsNamedAndTheWindowStillOpens) {

@@ -337,6 +337,35 @@ TEST(StartUpCheck, TheRealContentRuns) {
   EXPECT_EQ(result.err.find("cannot start"), std::string::npos) << result.err;
 }
 
+// In a window the check runs on a worker while the window's renderer opens: the
+// real content starts, and broken content stops the start with the same one
+// message (a few rows: the scene, a level, a sound).
+TEST(StartUpCheck, InAWindowTheCheckOnAWorkerThreadStartsOrStopsAlike) {
+  testing_support::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+  auto inWindow = [](const ContentCopy& c) {
+    return testing_support::RunTapclimb({"--frames", "3", "--content", c.root().string(),
+                                         "--data-dir", c.data().string(), "--scene", "MainScene"});
+  };
+  {
+    ContentCopy content;
+    const auto result = inWindow(content);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err.find("cannot start"), std::string::npos) << result.err;
+  }
+  for (const BrokenContent& row : kBroken) {
+    const std::string name = row.name;
+    if (name != "MalformedScene" && name != "MissingLevel" && name != "MissingSound") continue;
+    SCOPED_TRACE(name);
+    ContentCopy content;
+    row.breakIt(content);
+    const auto result = inWindow(content);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    for (const std::string& piece : row.message)
+      EXPECT_NE(result.err.find(piece), std::string::npos) << piece << " in:\n" << result.err;
+    EXPECT_EQ(result.err.find("cannot start:"), result.err.rfind("cannot start:")) << result.err;
+  }
+}
+
 TEST(StartUpCheck, TheDemoSceneIsNotHeldToTheGamesContent) {
   ContentCopy content;
   content.EditScene([](Json& d) { NodeAt(d, "App/Views/MainCamera").erase("tag"); });
