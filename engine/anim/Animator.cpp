@@ -47,7 +47,7 @@ void Animator::Restart() {
   } else {
     state_ = -1;
     ++epoch_;
-    targets_.clear();
+    tracks_.clear();
   }
 }
 
@@ -60,7 +60,7 @@ void Animator::Enter(std::size_t state, float normalizedTime) {
   const float n = std::clamp(std::isfinite(normalizedTime) ? normalizedTime : 0.0f, 0.0f, 1.0f);
   time_ = clip.length * n;
   eventCursor_ = FirstEventAtOrAfter(clip, time_);
-  targets_.assign(clip.tracks.size(), Handle<GameObject>());
+  tracks_.assign(clip.tracks.size(), TrackRun{});
 }
 
 void Animator::OnActivated() {
@@ -182,8 +182,16 @@ GameObject* Animator::ResolvePath(const AnimatorState& st, const std::string& pa
   return target;
 }
 
-void Animator::ApplyTrack(const AnimationTrack& track, GameObject& target, float time) {
-  const std::array<float, 4> v = track.Sample(time);
+GameObject* Animator::TargetOf(const AnimatorState& st, std::size_t track) {
+  Handle<GameObject>& target = tracks_[track].target;
+  if (GameObject* known = target.get()) return known;
+  target = ResolvePath(st, st.clip.tracks[track].path);
+  return target.get();
+}
+
+void Animator::ApplyTrack(const AnimationTrack& track, std::uint32_t& key, GameObject& target,
+                          float time) {
+  const std::array<float, 4> v = track.Sample(time, key);
   Transform& tf = target.transform();
   switch (track.property) {
     case TrackProperty::Position: {
@@ -308,16 +316,14 @@ void Animator::Advance(float deltaTime) {
   for (std::size_t i = 0; i < clip.tracks.size(); ++i) {
     const AnimationTrack& track = clip.tracks[i];
     if (track.property == TrackProperty::Active) continue;
-    if (!targets_[i]) targets_[i] = ResolvePath(st, track.path);
-    if (GameObject* target = targets_[i].get()) ApplyTrack(track, *target, time_);
+    if (GameObject* target = TargetOf(st, i)) ApplyTrack(track, tracks_[i].key, *target, time_);
   }
   // Active flags last: switching an object may run hooks that change anything.
   for (std::size_t i = 0; i < clip.tracks.size(); ++i) {
     const AnimationTrack& track = clip.tracks[i];
     if (track.property != TrackProperty::Active) continue;
     guard();
-    if (!targets_[i]) targets_[i] = ResolvePath(st, track.path);
-    if (GameObject* target = targets_[i].get()) ApplyTrack(track, *target, time_);
+    if (GameObject* target = TargetOf(st, i)) ApplyTrack(track, tracks_[i].key, *target, time_);
     if (gone() || epoch_ != epoch || !gameObject()->activeInHierarchy()) return;
   }
 

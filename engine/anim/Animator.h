@@ -72,7 +72,9 @@ class Animator final : public Component {
   const AnimatorState* state() const;
   bool Holds(const StateTransition& t) const;
   void ApplyTracks(const AnimatorState& st, float time);
-  void ApplyTrack(const AnimationTrack& track, GameObject& target, float time);
+  void ApplyTrack(const AnimationTrack& track, std::uint32_t& key, GameObject& target, float time);
+  // The track's target, found on first use.
+  GameObject* TargetOf(const AnimatorState& st, std::size_t track);
   GameObject* ResolvePath(const AnimatorState& st, const std::string& path);
   void ReportOnce(const std::string& message);
 
@@ -85,8 +87,14 @@ class Animator final : public Component {
   bool atEnd_ = false;           // a non-looping clip sits at its end
   std::uint64_t epoch_ = 0;      // bumped on every state entry, to stop stale events
   std::vector<char> params_;
-  std::vector<Handle<GameObject>> targets_;  // per track of the current state
-  std::vector<const AnimationEvent*> due_;   // scratch, events of this frame
+  // Per track of the current state: its target, and the key its last sample
+  // ended at (where the next one starts looking).
+  struct TrackRun {
+    Handle<GameObject> target;
+    std::uint32_t key = 0;
+  };
+  std::vector<TrackRun> tracks_;
+  std::vector<const AnimationEvent*> due_;  // scratch, events of this frame
   std::vector<std::string> reported_;
 };
 

@@ -317,12 +317,20 @@ std::string_view TrackPropertyName(TrackProperty p) {
 }
 
 std::array<float, 4> AnimationTrack::Sample(float time) const {
+  std::uint32_t hint = 0;
+  return Sample(time, hint);
+}
+
+std::array<float, 4> AnimationTrack::Sample(float time, std::uint32_t& hint) const {
   if (keys.empty()) return {};
   if (time <= keys.front().time) return keys.front().value;
   if (time >= keys.back().time) return keys.back().value;
-  // First key after time; keys are few, so a linear scan beats a search.
-  std::size_t i = 1;
+  // First key after time; keys are few, so a linear scan beats a search. The
+  // scan from the hint finds the same key as one from the start whenever the
+  // key before the hint is not after time.
+  std::size_t i = hint > 0 && hint < keys.size() && keys[hint - 1].time <= time ? hint : 1;
   while (keys[i].time <= time) ++i;
+  hint = static_cast<std::uint32_t>(i);
   const AnimationKey& a = keys[i - 1];
   const AnimationKey& b = keys[i];
   if (property == TrackProperty::Active) return a.value;

@@ -41,6 +41,9 @@ struct AnimationTrack {
   std::vector<AnimationKey> keys;
 
   std::array<float, 4> Sample(float time) const;
+  // The same, with the index of the key the last sample ended at: clips move
+  // forward a little each frame, so the search starts there.
+  std::array<float, 4> Sample(float time, std::uint32_t& hint) const;
 };
 
 // Calls a named operation when the clip time reaches time.

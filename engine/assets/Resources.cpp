@@ -74,7 +74,12 @@ std::shared_ptr<void> Resources::Cached(std::type_index type, std::string_view k
 
 void Resources::Store(std::type_index type, std::string_view key, std::shared_ptr<void> asset) {
   std::lock_guard lock(mutex_);
-  cache_[{type, std::string(key)}] = std::move(asset);
+  // try_emplace leaves asset alone when the key is there already.
+  auto [it, added] = cache_.try_emplace({type, std::string(key)}, std::move(asset));
+  if (!added) {
+    it->second = std::move(asset);
+    generation_.fetch_add(1, std::memory_order_acq_rel);
+  }
 }
 
 void Resources::Evict(std::string_view path) {
@@ -82,11 +87,13 @@ void Resources::Evict(std::string_view path) {
   if (!norm) return;
   std::lock_guard lock(mutex_);
   std::erase_if(cache_, [&](const auto& kv) { return kv.first.second == *norm; });
+  generation_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void Resources::Clear() {
   std::lock_guard lock(mutex_);
   cache_.clear();
+  generation_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::vector<fs::path> Resources::ListFolder(std::string_view folder, std::string_view ext,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -46,6 +48,10 @@ class Resources {
   // Forgets cached assets (for tools that watch files change).
   void Evict(std::string_view path);
   void Clear();
+  // Changes whenever a cached asset is forgotten or replaced: an asset kept
+  // from an earlier Load is still what Load would give while this stays the
+  // same (callers that ask often can skip the lookup).
+  std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
 
  private:
   std::shared_ptr<void> Cached(std::type_index type, std::string_view key);
@@ -69,6 +75,7 @@ class Resources {
     }
   };
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>, KeyOrder> cache_;
+  std::atomic<std::uint64_t> generation_{1};
 };
 
 template <class T>

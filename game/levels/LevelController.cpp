@@ -60,6 +60,12 @@ void LevelController::OnUpdate() {
   SpawnMoving();
 }
 
+const engine::Template* LevelController::PreparedTemplate(std::int32_t levelNumber) {
+  ::App* app = App();
+  const LevelConverter* converter = app->appController->levelConverter;
+  return converter ? converter->PreparedTemplate(levelNumber) : nullptr;
+}
+
 void LevelController::SpawnStatic(float camY) {
   if (model->levelLetsData.empty()) return;
   const LetData r = model->levelLetsData.front();
@@ -71,8 +77,8 @@ void LevelController::SpawnStatic(float camY) {
     return;
   }
   std::string error;
-  engine::GameObject* copy =
-      levels_detail::InstantiateLevelChild(r.levelNum, r.index, levelView->gameObject(), error);
+  engine::GameObject* copy = levels_detail::InstantiateLevelChild(
+      r.levelNum, r.index, levelView->gameObject(), error, PreparedTemplate(r.levelNum));
   // A record that can never be placed is dropped, or it would block every later one.
   model->levelLetsData.erase(model->levelLetsData.begin());
   if (!copy) {
@@ -114,8 +120,8 @@ void LevelController::SpawnMoving() {
     return;
   }
   std::string error;
-  engine::GameObject* copy =
-      levels_detail::InstantiateLevelChild(m.levelNum, m.index, levelView->gameObject(), error);
+  engine::GameObject* copy = levels_detail::InstantiateLevelChild(
+      m.levelNum, m.index, levelView->gameObject(), error, PreparedTemplate(m.levelNum));
   if (!copy) {
     model->movementLets.erase(model->movementLets.begin());
     engine::Log::Error("LevelController: moving obstacle dropped: " + error);

@@ -34,6 +34,8 @@ class LevelController : public Controller {
  private:
   void DestroySpawned();
   void Recolour(engine::GameObject* copy);
+  // Level n's template as the converter prepared it, or null (looked up then).
+  const engine::Template* PreparedTemplate(std::int32_t levelNumber);
   void SpawnStatic(float camY);
   void SpawnMoving();
   // Moving obstacles spawned by this controller, so the resets can clear them too.

@@ -1,6 +1,7 @@
 #include "game/levels/LevelConverter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 
 #include "engine/anim/Animator.h"
@@ -49,15 +50,30 @@ LevelConverter::Outline& LevelConverter::OutlineOf(std::int32_t n,
   if (outlines_.size() < static_cast<std::size_t>(n)) outlines_.resize(static_cast<std::size_t>(n));
   Outline& o = outlines_[static_cast<std::size_t>(n - 1)];
   engine::GameObject* root = tmpl->root();
+  // The template came from a load just now.
+  o.generation = engine::Engine::Get().resources().generation();
   // A template read again (a tool watching its file) gets a new outline.
   if (o.source == tmpl && o.parts.size() == root->childCount()) return o;
   o.source = tmpl;
   o.parts.clear();
   for (std::size_t i = 0; i < root->childCount(); ++i) {
     engine::GameObject* child = root->child(i);
-    o.parts.push_back({child, child->GetComponent<Movement>(), child->transform().localPosition()});
+    Movement* mover = child->GetComponent<Movement>();
+    o.parts.push_back({child, mover, child->transform().localPosition(),
+                       mover ? mover->dataMovement.pos : engine::Vec2{}});
   }
   return o;
+}
+
+bool LevelConverter::Prepared(std::int32_t n) const {
+  if (n < 1 || static_cast<std::size_t>(n) > outlines_.size()) return false;
+  const Outline& o = outlines_[static_cast<std::size_t>(n - 1)];
+  return o.source && o.generation == engine::Engine::Get().resources().generation() &&
+         o.parts.size() == o.source->root()->childCount();
+}
+
+const engine::Template* LevelConverter::PreparedTemplate(std::int32_t n) const {
+  return Prepared(n) ? outlines_[static_cast<std::size_t>(n - 1)].source.get() : nullptr;
 }
 
 void LevelConverter::PrepareOutlines() {
@@ -176,33 +192,38 @@ bool LevelConverter::LoadInfinityLevel() {
         "; level " + std::to_string(n) + " is not loaded");
     return false;
   }
-  std::shared_ptr<engine::Template> tmpl = LoadTemplate(n, "LoadInfinityLevel");
-  if (!tmpl) return false;
-
-  Outline& outline = OutlineOf(n, tmpl);
+  // Prepared when the scene loaded: no lookup of the template in the middle of a climb.
+  Outline* prepared = Prepared(n) ? &outlines_[static_cast<std::size_t>(n - 1)] : nullptr;
+  if (!prepared) {
+    std::shared_ptr<engine::Template> tmpl = LoadTemplate(n, "LoadInfinityLevel");
+    if (!tmpl) return false;
+    prepared = &OutlineOf(n, tmpl);
+  }
+  Outline& outline = *prepared;
+  // Read from the outline alone: the template's objects are not touched
+  // unless one has to move (they are far out of the cache by now).
   for (std::size_t i = 0; i < outline.parts.size(); ++i) {
     Outline::Part& part = outline.parts[i];
-    Movement* mv = part.mover;
     // A moving obstacle starts at its authored start, as in Level mode: never at
     // wherever an earlier load left the cached template's child.
     const engine::Vec3 local =
-        mv ? engine::Vec3{mv->dataMovement.pos.x, mv->dataMovement.pos.y, 0} : part.local;
+        part.mover ? engine::Vec3{part.start.x, part.start.y, 0} : part.local;
     // The first two levels of a run leave the bottom free for the ball's start.
     if (score < 50 && local.y <= 5) continue;
-    if (mv) {
-      DataMovement d;
+    if (part.mover) {
+      DataMovement& d = model->movementLets.emplace_back();
       d.pos = {local.x, local.y + offset};
       d.index = static_cast<std::int32_t>(i);
       d.levelNum = n;
-      model->movementLets.push_back(d);
-      part.child->transform().SetLocalPosition({mv->dataMovement.pos.x, mv->dataMovement.pos.y, 0});
-      part.local = part.child->transform().localPosition();
+      if (std::memcmp(&part.local, &local, sizeof local) != 0) {
+        part.child->transform().SetLocalPosition(local);
+        part.local = part.child->transform().localPosition();
+      }
     } else {
-      LetData d;
+      LetData& d = model->levelLetsData.emplace_back();
       d.pos = {local.x, local.y + offset, 0};
       d.index = static_cast<std::int32_t>(i);
       d.levelNum = n;
-      model->levelLetsData.push_back(d);
     }
   }
   SortByHeight(model->movementLets);

@@ -42,6 +42,9 @@ class LevelConverter : public Controller {
   // False, with an error logged, when the template cannot be loaded; the lists are then unchanged.
   bool LoadLevel();
   bool LoadInfinityLevel();
+  // The template of level n as prepared when the scene loaded, while the
+  // resource cache still gives that one; null otherwise (load it then).
+  const engine::Template* PreparedTemplate(std::int32_t levelNumber) const;
 
   // Authoring commands. Each returns false with error set when it fails.
   bool SetLevel(std::string* error = nullptr);
@@ -67,14 +70,19 @@ class LevelConverter : public Controller {
   // a template's children, and they keep the positions here as they do so.
   struct Outline {
     std::shared_ptr<engine::Template> source;
+    std::uint64_t generation = 0;  // the resource cache's when source was loaded
     struct Part {
       engine::GameObject* child;
       Movement* mover;  // null for a static obstacle
       engine::Vec3 local;
+      engine::Vec2 start;  // a mover's authored start (its dataMovement.pos)
     };
     std::vector<Part> parts;
   };
   Outline& OutlineOf(std::int32_t levelNumber, const std::shared_ptr<engine::Template>& tmpl);
+  // Whether OutlineOf would give level n's outline unchanged for the template
+  // a load gives now.
+  bool Prepared(std::int32_t levelNumber) const;
   void PrepareOutlines();
 
   engine::Handle<engine::GameObject> RectangeGO;

@@ -14,21 +14,25 @@ std::string LevelTemplatePath(std::int32_t levelNumber) {
 }
 
 engine::GameObject* InstantiateLevelChild(std::int32_t levelNum, std::int32_t index,
-                                          engine::GameObject* parent, std::string& error) {
+                                          engine::GameObject* parent, std::string& error,
+                                          const engine::Template* prepared) {
   auto& eng = engine::Engine::Get();
-  const std::string path = LevelTemplatePath(levelNum);
-  std::string err;
-  std::shared_ptr<engine::Template> tmpl =
-      levelNum > 0 ? eng.resources().Load<engine::Template>(path, &err) : nullptr;
-  if (!tmpl) {
-    error =
-        "cannot load level template \"" + path + "\"" + (err.empty() ? std::string() : ": " + err);
-    return nullptr;
+  std::shared_ptr<engine::Template> loaded;
+  if (!prepared) {
+    const std::string path = LevelTemplatePath(levelNum);
+    std::string err;
+    loaded = levelNum > 0 ? eng.resources().Load<engine::Template>(path, &err) : nullptr;
+    if (!loaded) {
+      error = "cannot load level template \"" + path + "\"" +
+              (err.empty() ? std::string() : ": " + err);
+      return nullptr;
+    }
+    prepared = loaded.get();
   }
-  engine::GameObject* root = tmpl->root();
+  engine::GameObject* root = prepared->root();
   if (index < 0 || static_cast<std::size_t>(index) >= root->childCount()) {
-    error = "level template \"" + path + "\" has no child number " + std::to_string(index) +
-            " (it has " + std::to_string(root->childCount()) + ")";
+    error = "level template \"" + LevelTemplatePath(levelNum) + "\" has no child number " +
+            std::to_string(index) + " (it has " + std::to_string(root->childCount()) + ")";
     return nullptr;
   }
   engine::GameObject* copy = eng.world().Instantiate(*root->child(static_cast<std::size_t>(index)));

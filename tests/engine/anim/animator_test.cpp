@@ -393,6 +393,26 @@ TEST_F(AnimatorTracks, KeysInterpolateLinearlyAndHoldBeyondTheirEnds) {
   }
 }
 
+// A sample that starts from the last one's key gives what a search from the
+// first key gives, whichever way time went since (a loop wraps, a state restarts).
+TEST(AnimationTrackSample, FromTheLastKeyGivesTheSameValueAsFromTheStart) {
+  engine::AnimationTrack track;
+  track.width = 1;
+  for (float t : {0.0f, 0.1f, 0.2f, 0.2f, 0.5f, 1.0f, 2.4f}) track.keys.push_back({t, {t * 10}});
+  std::uint32_t hint = 0;
+  const float times[] = {0.05f, 0.1f, 0.15f, 0.2f,  0.3f, 2.3f,  0.01f, 0.6f,
+                         0.6f,  2.4f, 3.0f,  -1.0f, 0.2f, 0.19f, 1.0f};
+  for (float t : times) {
+    SCOPED_TRACE("time " + Num(t));
+    EXPECT_EQ(track.Sample(t, hint), track.Sample(t));
+    EXPECT_LE(hint, track.keys.size());
+  }
+  for (std::uint32_t stale : {0u, 3u, 7u, 99u}) {
+    hint = stale;
+    EXPECT_EQ(track.Sample(0.15f, hint), track.Sample(0.15f)) << "hint " << stale;
+  }
+}
+
 TEST_F(AnimatorTracks, TextColorPrefersTheTextComponentAndUnacceptedPropertiesAreReported) {
   auto c = Load("Texts", R"({"states": [{"name": "S", "clip": {"length": 1, "tracks": [
       {"path": "Label", "property": "textColor", "keys": [[0, 0, 1, 0]]},

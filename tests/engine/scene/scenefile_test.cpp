@@ -408,6 +408,25 @@ TEST_F(SceneFiles, ACachedAssetIsFoundByItsPathWrittenEitherWay) {
   EXPECT_EQ(h.engine->resources().Load<engine::Template>("Prefabs/./Set/One"), first);
 }
 
+// A kept asset stays what Load gives until the cache forgets it.
+TEST_F(SceneFiles, TheCacheGenerationChangesOnlyWhenACachedAssetIsForgotten) {
+  h.AddContent("Prefabs/Set/One.json", R"({"name": "One"})");
+  h.AddContent("Prefabs/Set/Two.json", R"({"name": "Two"})");
+  auto& resources = h.engine->resources();
+  auto one = resources.Load<engine::Template>("Prefabs/Set/One");
+  ASSERT_NE(one, nullptr);
+  const std::uint64_t kept = resources.generation();
+  ASSERT_NE(resources.Load<engine::Template>("Prefabs/Set/Two"), nullptr);
+  EXPECT_EQ(resources.Load<engine::Template>("Prefabs/Set/One"), one);
+  EXPECT_EQ(resources.generation(), kept);
+  resources.Evict("Prefabs/Set/One");
+  EXPECT_NE(resources.generation(), kept);
+  const std::uint64_t evicted = resources.generation();
+  EXPECT_NE(resources.Load<engine::Template>("Prefabs/Set/One"), one);
+  resources.Clear();
+  EXPECT_NE(resources.generation(), evicted);
+}
+
 TEST_F(SceneFiles, LoadingAFolderReturnsItsEntriesSortedByName) {
   for (const char* n : {"Zeta", "Alpha", "Mid"})
     h.AddContent(std::string("Prefabs/Set/") + n + ".json",
