@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -119,23 +120,48 @@ bool HasDisplay() {
 // No sound server under xvfb-run: the game's audio goes to SDL's null device.
 const std::vector<std::string> kWindowEnv = {"SDL_AUDIODRIVER=dummy"};
 
-// In each iteration, the bare program and the game, one after the other.
-// Counters: the median of each to its first frame and of the game's share
-// (its time minus the bare program's, iteration by iteration).
+// A start right after another process ends pays for part of its teardown,
+// which the X server and the kernel finish after it has exited: under Xvfb a
+// start straight after the bare program took 13-15 ms longer than one after
+// the game, whichever program it was. Each start waits for that to settle.
+void Settle() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+}
+
+// In each iteration, the bare program and the game, one after the other (in
+// turns which goes first). Counters: the median of each to its first frame and
+// of the game's share (its time minus the bare program's, iteration by
+// iteration).
 void StartupBeside(benchmark::State& state, bool window) {
   if (window && !HasDisplay()) {
     state.SkipWithError("needs a display: run under xvfb-run");
     return;
   }
   std::vector<double> game, bare, share;
+  bool bareFirst = true;
   for (auto _ : state) {
     TempDir dir;
-    const Launch b = Run({BARE_SDL_BINARY, window ? "window" : "headless", "540", "960", "1"},
-                         window ? kWindowEnv : std::vector<std::string>{});
-    std::vector<std::string> args = {GameBinary(), "--scene", "MainScene",  "--frames",  "1",
-                                     "--size",     "540x960", "--data-dir", dir / "data"};
-    if (!window) args.insert(args.begin() + 1, "--headless");
-    const Launch g = Run(args, window ? kWindowEnv : std::vector<std::string>{});
+    auto runBare = [&] {
+      Settle();
+      return Run({BARE_SDL_BINARY, window ? "window" : "headless", "540", "960", "1"},
+                 window ? kWindowEnv : std::vector<std::string>{});
+    };
+    auto runGame = [&] {
+      std::vector<std::string> args = {GameBinary(), "--scene", "MainScene",  "--frames",  "1",
+                                       "--size",     "540x960", "--data-dir", dir / "data"};
+      if (!window) args.insert(args.begin() + 1, "--headless");
+      Settle();
+      return Run(args, window ? kWindowEnv : std::vector<std::string>{});
+    };
+    Launch b, g;
+    if (bareFirst) {
+      b = runBare();
+      g = runGame();
+    } else {
+      g = runGame();
+      b = runBare();
+    }
+    bareFirst = !bareFirst;
     if (!b.ok || !b.signalled || !g.ok || !g.signalled) {
       state.SkipWithError(!b.ok || !b.signalled ? "the bare SDL program failed"
                                                 : "the game failed or never said it drew a frame");

@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/UISystem.h"
 #include "game/GameContentCheck.h"
 
 namespace tapclimb {
@@ -21,13 +22,18 @@ std::string CheckContentBesideTarget(engine::Engine& eng, std::unique_ptr<engine
   if (!kThreads || !render || eng.headless() || eng.config().Setting("workers") == "inline")
     return CheckGameContent(eng, "MainScene", &built);
   // The check reaches only the resource cache (locked), the component registry
-  // (complete before this) and the scene it builds; opening the target only
-  // the render system, the window and SDL.
+  // (complete before this) and the scene it builds, then lays out that scene's
+  // texts so that their fonts are open for the first frame; opening the target
+  // only the render system's target, the window and SDL.
+  const engine::Vec2 view{static_cast<float>(eng.input().screenWidth()),
+                          static_cast<float>(eng.input().screenHeight())};
+  engine::Fonts& fonts = render->fonts();
   std::string problem;
   std::exception_ptr failure;
   std::thread check([&] {
     try {
       problem = CheckGameContent(eng, "MainScene", &built);
+      if (problem.empty() && built) engine::PrepareTextsOf(*built, view, fonts);
     } catch (...) {
       failure = std::current_exception();
     }

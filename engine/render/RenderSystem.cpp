@@ -35,13 +35,22 @@ Uint8 Channel(float v) {
   return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
-// Whether an OpenGL renderer is a software rasterizer (Mesa's llvmpipe or
-// softpipe, or another "software" one).
-bool GlDrawsOnTheProcessor(SDL_Renderer* renderer) {
+bool IsOpenGl(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
   const std::string_view name = info.name;
-  if (name != "opengl" && name != "opengles2") return false;
+  return name == "opengl" || name == "opengles2";
+}
+
+// Whether a window's renderer draws on the processor: SDL's own software
+// renderer (no OpenGL at all), or an OpenGL that is a software rasterizer
+// (Mesa's llvmpipe or softpipe, or another "software" one).
+bool DrawsOnTheProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+  const std::string_view name = info.name;
+  if (name == "software") return true;
+  if (!IsOpenGl(renderer)) return false;
   using GetString = const unsigned char* (*)(unsigned int);
   auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
   constexpr unsigned int kGlRenderer = 0x1F01;
@@ -176,20 +185,19 @@ struct RenderSystem::Impl {
   // draws into.
   std::shared_ptr<NativeWindow> window;
   sdl::SurfacePtr offscreen;
+  // What our rasteriser draws into: offscreen, or the window's framebuffer.
+  SDL_Surface* target = nullptr;
+  bool targetBgra = false;  // the window's framebuffer, blue first
   sdl::RendererPtr renderer;
-  // The OpenGL renderer given up for the framebuffer, let go of once a frame
-  // is shown: destroying an OpenGL drawn on the processor takes milliseconds
-  // the first frame need not wait for.
-  sdl::RendererPtr givenUp;
-  bool shown = false;  // a frame has been presented
   TextCache texts;
   DrawList list;
   ViewRect view;
   int targetWidth = 0, targetHeight = 0;
   bool triedTarget = false;
   bool drawnSincePresent = false;  // a window frame waits for the runner's present
-  // A window drawn on the processor: frames are drawn into offscreen, as
-  // headless, and shown through the window's own framebuffer.
+  // A window drawn on the processor: frames are drawn as headless ones are,
+  // straight into the window's framebuffer (or, in a layout our rasteriser
+  // does not write, into offscreen and copied there).
   bool windowFramebuffer = false;
 
   // Scratch buffers kept between frames so a frame allocates nothing new.
@@ -225,6 +233,7 @@ struct RenderSystem::Impl {
 
   bool EnsureTarget();
   bool MakeOffscreen(int width, int height);
+  bool MakeWindowTarget();
   void FollowWindowSize();
   void AddWorld();
   void AddSprite(const SpriteRenderer& s, const WorldToView& toView);
@@ -276,24 +285,18 @@ bool RenderSystem::Impl::EnsureTarget() {
     SDL_Window* w = window->window.get();
     renderer.reset(SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
     // Without a graphics driver (OpenGL drawn on the processor, a virtual
-    // display), frames are drawn as headless ones are, several times cheaper
-    // for these shapes, and copied to the window's framebuffer; unless
-    // SDL_RENDER_DRIVER chose a renderer.
+    // display, or no OpenGL at all), frames are drawn as headless ones are,
+    // several times cheaper for these shapes, into the window's framebuffer;
+    // unless SDL_RENDER_DRIVER chose a renderer.
     const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-    if (renderer && !chosen && GlDrawsOnTheProcessor(renderer.get())) givenUp = std::move(renderer);
+    if (renderer && !chosen && DrawsOnTheProcessor(renderer.get())) renderer.reset();
     if (!renderer && !chosen) {
       // The window's framebuffer without OpenGL below it.
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      int pw = 0, ph = 0;
-      SDL_GetWindowSizeInPixels(w, &pw, &ph);
-      windowFramebuffer =
-          SDL_GetWindowSurface(w) != nullptr && MakeOffscreen(std::max(1, pw), std::max(1, ph));
+      windowFramebuffer = MakeWindowTarget();
       if (!windowFramebuffer) renderer.reset();
     }
-    if (!renderer) {
-      givenUp.reset();  // a window takes one renderer at a time
-      renderer.reset(SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE));
-    }
+    if (!renderer) renderer.reset(SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE));
     if (!renderer) {
       Log::Error(std::string("cannot draw into the window: ") + SDL_GetError());
       engine.Quit(1);
@@ -306,6 +309,7 @@ bool RenderSystem::Impl::EnsureTarget() {
 bool RenderSystem::Impl::MakeOffscreen(int width, int height) {
   texts.Clear();  // textures belong to the renderer that made them
   renderer.reset();
+  target = nullptr;
   offscreen.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
   if (!offscreen) {
     Log::Error(std::string("cannot make the offscreen target: ") + SDL_GetError());
@@ -316,6 +320,40 @@ bool RenderSystem::Impl::MakeOffscreen(int width, int height) {
     Log::Error(std::string("cannot make the offscreen renderer: ") + SDL_GetError());
     return false;
   }
+  target = offscreen.get();
+  targetBgra = false;
+  return true;
+}
+
+bool RenderSystem::Impl::MakeWindowTarget() {
+  SDL_Window* w = window->window.get();
+  SDL_Surface* shown = SDL_GetWindowSurface(w);
+  if (!shown) {
+    Log::Error(std::string("cannot draw into the window's framebuffer: ") + SDL_GetError());
+    return false;
+  }
+  const SDL_PixelFormat* f = shown->format;
+  const bool fourBytes = f->BytesPerPixel == 4 && f->Gmask == 0x0000FF00u;
+  const bool bgra = fourBytes && f->Rmask == 0x00FF0000u && f->Bmask == 0x000000FFu;
+  const bool rgba = fourBytes && f->Rmask == 0x000000FFu && f->Bmask == 0x00FF0000u;
+  if (!bgra && !rgba) {
+    // Another layout: drawn offscreen and converted in the copy.
+    int pw = 0, ph = 0;
+    SDL_GetWindowSizeInPixels(w, &pw, &ph);
+    return MakeOffscreen(std::max(1, pw), std::max(1, ph));
+  }
+  // Straight into the framebuffer: no second frame in memory, no copy.
+  texts.Clear();
+  renderer.reset();
+  offscreen.reset();
+  target = nullptr;
+  renderer.reset(SDL_CreateSoftwareRenderer(shown));
+  if (!renderer) {
+    Log::Error(std::string("cannot draw into the window's framebuffer: ") + SDL_GetError());
+    return false;
+  }
+  target = shown;
+  targetBgra = bgra;
   return true;
 }
 
@@ -324,7 +362,9 @@ void RenderSystem::Impl::FollowWindowSize() {
   if (!windowFramebuffer) return;
   int pw = 0, ph = 0;
   SDL_GetWindowSizeInPixels(window->window.get(), &pw, &ph);
-  if (pw > 0 && ph > 0 && (pw != offscreen->w || ph != offscreen->h)) MakeOffscreen(pw, ph);
+  if (pw <= 0 || ph <= 0 || (target && pw == target->w && ph == target->h)) return;
+  // A new size gives the window a new framebuffer.
+  if (!MakeWindowTarget()) renderer.reset();
 }
 
 void RenderSystem::Impl::AddSprite(const SpriteRenderer& s, const WorldToView& toView) {
@@ -486,12 +526,12 @@ void RenderSystem::Impl::Draw(Color background) {
   // Offscreen, triangles go through our span rasteriser straight into the
   // surface; SDL still draws the text (flushed before each triangle batch so
   // the order holds).
-  const bool direct = offscreen != nullptr;
+  const bool direct = target != nullptr;
   RasterTarget raster;
   const RasterRect rasterClip{view.x, view.y, view.x + view.width, view.y + view.height};
   if (direct) {
-    raster = {static_cast<std::uint8_t*>(offscreen->pixels), offscreen->w, offscreen->h,
-              offscreen->pitch};
+    raster = {static_cast<std::uint8_t*>(target->pixels), target->w, target->h, target->pitch,
+              targetBgra};
     // The bars (at most two of these four are not empty), then the view.
     RasterFill(raster, {0, 0, view.x, targetHeight}, 0, 0, 0, 255);
     RasterFill(raster, {view.x + view.width, 0, targetWidth, targetHeight}, 0, 0, 0, 255);
@@ -583,18 +623,22 @@ void RenderSystem::Impl::Draw(Color background) {
 Image RenderSystem::Impl::Read() const {
   Image img;
   if (!renderer) return img;
-  if (offscreen) {
-    img.width = offscreen->w;
-    img.height = offscreen->h;
+  if (target) {
+    img.width = target->w;
+    img.height = target->h;
     img.rgba.resize(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 4);
-    SDL_LockSurface(offscreen.get());
-    for (int y = 0; y < img.height; ++y)
-      std::memcpy(
-          img.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) * 4,
-          static_cast<const Uint8*>(offscreen->pixels) +
-              static_cast<std::ptrdiff_t>(y) * offscreen->pitch,
-          static_cast<std::size_t>(img.width) * 4);
-    SDL_UnlockSurface(offscreen.get());
+    SDL_LockSurface(target);
+    for (int y = 0; y < img.height; ++y) {
+      std::uint8_t* out =
+          img.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) * 4;
+      std::memcpy(out,
+                  static_cast<const Uint8*>(target->pixels) +
+                      static_cast<std::ptrdiff_t>(y) * target->pitch,
+                  static_cast<std::size_t>(img.width) * 4);
+      if (targetBgra)
+        for (int x = 0; x < img.width; ++x) std::swap(out[x * 4], out[x * 4 + 2]);
+    }
+    SDL_UnlockSurface(target);
     return img;
   }
   int w = 0, h = 0;
@@ -655,7 +699,6 @@ Image RenderSystem::ReadPixels() const {
 }
 
 void RenderSystem::OnAnimate(Engine& engine, float deltaTime) {
-  if (impl_->shown) impl_->givenUp.reset();
   impl_->PlaceSmoothed();
   const double now = engine.time().time + static_cast<double>(deltaTime);
   engine.world().FindObjectsOfType(impl_->trails);
@@ -702,13 +745,19 @@ void RenderSystem::RenderFrame(Engine& engine) {
 void RenderSystem::OnPresent(Engine&) {
   if (!impl_->drawnSincePresent) return;
   impl_->drawnSincePresent = false;
-  impl_->shown = true;
   if (!impl_->windowFramebuffer) {
     SDL_RenderPresent(impl_->renderer.get());
     return;
   }
   SDL_Window* w = impl_->window->window.get();
-  if (SDL_Surface* shown = SDL_GetWindowSurface(w)) {
+  if (!impl_->offscreen) {
+    // Drawn there already; unless the window has made a new framebuffer since
+    // (this frame is lost, the next one draws into it).
+    if (SDL_GetWindowSurface(w) == impl_->target)
+      SDL_UpdateWindowSurface(w);
+    else if (!impl_->MakeWindowTarget())
+      impl_->renderer.reset();
+  } else if (SDL_Surface* shown = SDL_GetWindowSurface(w)) {
     // A copy, not a blend: the frame is opaque.
     SDL_SetSurfaceBlendMode(impl_->offscreen.get(), SDL_BLENDMODE_NONE);
     SDL_BlitSurface(impl_->offscreen.get(), nullptr, shown, nullptr);

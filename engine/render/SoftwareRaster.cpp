@@ -126,7 +126,14 @@ void Triangle(const RasterTarget& t, const RasterRect& clip, const RasterVertex&
       }
     }
   }
-  const std::uint32_t solid = Pack(v0.r, v0.g, v0.b, 255);
+  // Blue first in the target: the red and blue planes trade places.
+  if (t.bgra) {
+    std::swap(base[0], base[2]);
+    std::swap(dx[0], dx[2]);
+    std::swap(dy[0], dy[2]);
+  }
+  const std::uint8_t first = t.bgra ? v0.b : v0.r, third = t.bgra ? v0.r : v0.b;
+  const std::uint32_t solid = Pack(first, v0.g, third, 255);
 
   for (int y = yBegin; y < yEnd; ++y) {
     const float yc = static_cast<float>(y) + 0.5f;
@@ -142,7 +149,7 @@ void Triangle(const RasterTarget& t, const RasterRect& clip, const RasterVertex&
         auto* p = reinterpret_cast<std::uint32_t*>(row) + xBegin;
         std::fill(p, p + (xEnd - xBegin), solid);
       } else {
-        BlendSpan(row + xBegin * 4, xEnd - xBegin, v0.r, v0.g, v0.b, v0.a);
+        BlendSpan(row + xBegin * 4, xEnd - xBegin, first, v0.g, third, v0.a);
       }
       continue;
     }
@@ -177,7 +184,7 @@ void RasterFill(const RasterTarget& target, RasterRect rect, std::uint8_t r, std
                 std::uint8_t b, std::uint8_t a) {
   const RasterRect c = Clipped(target, rect);
   if (c.x0 >= c.x1 || c.y0 >= c.y1) return;
-  const std::uint32_t v = Pack(r, g, b, a);
+  const std::uint32_t v = target.bgra ? Pack(b, g, r, a) : Pack(r, g, b, a);
   for (int y = c.y0; y < c.y1; ++y) {
     auto* p = reinterpret_cast<std::uint32_t*>(target.pixels +
                                                static_cast<std::ptrdiff_t>(y) * target.pitch) +
@@ -198,6 +205,7 @@ void RasterMask(const RasterTarget& target, RasterRect clip, int x, int y, const
                 int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                 std::uint8_t a) {
   if (a == 0) return;
+  if (target.bgra) std::swap(r, b);
   const int x0 = std::max({clip.x0, x, 0}), x1 = std::min({clip.x1, x + width, target.width});
   const int y0 = std::max({clip.y0, y, 0}), y1 = std::min({clip.y1, y + height, target.height});
   for (int row = y0; row < y1; ++row) {

@@ -12,10 +12,11 @@ namespace engine {
 // SDL_RenderGeometry: pixel centres are sampled, colours interpolated across a
 // triangle, "blend" compositing (src * a + dst * (1 - a)).
 struct RasterTarget {
-  std::uint8_t* pixels = nullptr;  // bytes R, G, B, A per pixel
+  std::uint8_t* pixels = nullptr;  // bytes R, G, B, A per pixel (B, G, R, A with bgra)
   int width = 0;
   int height = 0;
-  int pitch = 0;  // bytes per row
+  int pitch = 0;      // bytes per row
+  bool bgra = false;  // a window's framebuffer, blue first
 };
 
 struct RasterRect {

@@ -99,6 +99,21 @@ std::vector<UINode> CollectUI(const World& world, Vec2 viewSize) {
   return out;
 }
 
+void PrepareTextsOf(const Scene& scene, Vec2 viewSize, Fonts& fonts) {
+  std::vector<UINode> nodes;
+  for (const auto& obj : scene.objects()) {
+    const auto* canvas = obj->GetComponent<Canvas>();
+    if (!canvas || !obj->activeInHierarchy()) continue;
+    WalkTree(*obj, CanvasPlacement(*canvas, viewSize), canvas->sortingOrder, nodes);
+  }
+  std::vector<DrawList::Text> texts;
+  for (const UINode& node : nodes)
+    if (const auto* text = node.object->GetComponent<UIText>(); text && !text->text.empty()) {
+      texts.clear();
+      text->Layout(node.placement.rect, node.placement.scale.y, fonts, texts);
+    }
+}
+
 UISystem::UISystem(Engine& engine) {
   // Captures nothing but the engine, which outlives the locator it holds.
   engine.SetClickLocator([&engine](const std::string& name, std::string& error) {

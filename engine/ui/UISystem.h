@@ -16,6 +16,7 @@ class Canvas;
 class Engine;
 class Fonts;
 class GameObject;
+class Scene;
 class World;
 
 // One object of a UI tree as drawn this frame.
@@ -33,6 +34,14 @@ std::vector<UINode> CollectUI(const World& world, Vec2 viewSize);
 // The same into out; canvases is scratch. Both keep their storage.
 void CollectUI(const World& world, Vec2 viewSize, std::vector<UINode>& out,
                std::vector<Canvas*>& canvases);
+
+// Lays out the texts of every active canvas of a scene that is not live yet,
+// opening the fonts and reading the glyphs they use, so that the first frame
+// that draws them (with the texts as the scene's file has them) finds them
+// ready. Reads the scene and uses the fonts only: start-up runs it on a worker
+// before the scene goes live, while the main thread opens the window's
+// renderer.
+void PrepareTextsOf(const Scene& scene, Vec2 viewSize, Fonts& fonts);
 
 // The UI backend: buttons take presses right after input polling, and the UI
 // of every active canvas goes into the render system's draw list (layer 1,

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "engine/Backends.h"
+#include "engine/platform/SdlHandles.h"
 #include "engine/render/RenderSystem.h"
 #include "tests/engine/render/RenderFixture.h"
 #include "tests/support/TestSupport.h"
@@ -126,6 +128,23 @@ TEST(WindowSystem, DrawsIntoTheWindowAndScreenshotsIt) {
   // One unit right of the view's centre (96 px a unit).
   EXPECT_TRUE(Near(at(230 + 270 + 96, 480), render_test::Rgba(0xFF0000)));
   SDL_FreeSurface(img);
+  // And the window shows it: what its framebuffer holds, in its own layout.
+  SDL_Surface* shown = SDL_GetWindowSurface(f.window->native()->window.get());
+  ASSERT_NE(shown, nullptr) << SDL_GetError();
+  auto shownAt = [&](int x, int y) {
+    Uint32 pixel = 0;
+    std::memcpy(&pixel,
+                static_cast<const std::uint8_t*>(shown->pixels) + y * shown->pitch +
+                    x * shown->format->BytesPerPixel,
+                shown->format->BytesPerPixel);
+    std::array<std::uint8_t, 4> rgba{};
+    SDL_GetRGBA(pixel, shown->format, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+    rgba[3] = 255;  // a framebuffer's fourth byte may be unused
+    return rgba;
+  };
+  EXPECT_TRUE(Near(shownAt(100, 480), render_test::Rgba(0)));
+  EXPECT_TRUE(Near(shownAt(500, 100), render_test::RenderFixture::kBackground));
+  EXPECT_TRUE(Near(shownAt(230 + 270 + 96, 480), render_test::Rgba(0xFF0000)));
 }
 
 TEST(WindowSystem, PointerPressesInViewPixelsAndNotOnTheBars) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/render/Fonts.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/ui/UISystem.h"
 #include "tests/engine/ui/UIFixture.h"
 
 namespace {
@@ -160,3 +164,48 @@ TEST(UITextComponent, DrawsIntoTheUILayerAtTheCanvasOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scene built from its file but not live, as start-up's check builds it.
+std::unique_ptr<engine::Scene> BuiltScene(engine::Engine& eng, const std::string& objects) {
+  auto scene = std::make_unique<engine::Scene>("Test");
+  engine::ObjectTreeBuilder builder(*scene, "Test.json", eng.registry());
+  EXPECT_TRUE(builder.BuildScene(engine::Json::parse(R"({"objects":[)" + objects + "]}")))
+      << builder.error();
+  return scene;
+}
+
+}  // namespace
+
+// Start-up lays out the main scene's texts before the scene is live, so that
+// the first frame finds their fonts open: only texts the frame would draw
+// (under an active canvas, active themselves) open any.
+TEST(PrepareTexts, OpensTheFontsOfTheTextsAFrameWouldDraw) {
+  testing_support::HeadlessEngine h;
+  auto canvas = [](bool active, const std::string& text) {
+    return std::string(R"({"name":"C","active":)") + (active ? "true" : "false") +
+           R"(,"components":[{"type":"Canvas"}],"children":[{"name":"T","components":[)" +
+           ui_test::Rt(R"("sizeDelta":[400,100])") + R"(,{"type":"UIText","text":")" + text +
+           R"(","fontSize":40}]}]})";
+  };
+  struct Case {
+    const char* name;
+    std::string objects;
+    bool opened;
+  };
+  const std::vector<Case> cases = {
+      {"an active text", canvas(true, "Play"), true},
+      {"under an inactive canvas", canvas(false, "Play"), false},
+      {"an empty text", canvas(true, ""), false},
+      {"no canvas", R"({"name":"T","components":[{"type":"UIText","text":"Play"}]})", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto scene = BuiltScene(*h.engine, c.objects);
+    engine::Fonts fonts;
+    engine::PrepareTextsOf(*scene, {540, 960}, fonts);
+    EXPECT_EQ(fonts.ok(), c.opened);
+    EXPECT_TRUE(h.engine->world().scenes().empty()) << "the scene went live";
+  }
+}
