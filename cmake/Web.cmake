@@ -26,8 +26,8 @@ endfunction()
 tapclimb_web_library(PkgConfig::SDL2 SDL2::SDL2-static)
 tapclimb_web_library(PkgConfig::SDL2_TTF SDL2_ttf::SDL2_ttf-static)
 # Screenshots, the contact sheet and the window icon are desktop features: no
-# SDL2_image here; nor fontconfig (the content brings the fonts).
-tapclimb_web_library(PkgConfig::SDL2_IMAGE)
+# libpng here; nor fontconfig (the content brings the fonts).
+tapclimb_web_library(PkgConfig::PNG)
 tapclimb_web_library(PkgConfig::FONTCONFIG)
 # Workers run inline on the web (no -pthread, no special server headers).
 tapclimb_web_library(Threads::Threads)

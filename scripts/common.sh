@@ -5,7 +5,7 @@ BUILD_DIR="${TAPCLIMB_BUILD_DIR:-$ROOT/build}"
 # Parallel build jobs: the cores, unless TAPCLIMB_JOBS bounds them (a shared machine).
 JOBS="${TAPCLIMB_JOBS:-$(nproc)}"
 # What building and running the game needs (scripts/play).
-GAME_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+GAME_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libpng-dev
   libbox2d-dev nlohmann-json3-dev libcli11-dev libfmt-dev libfontconfig-dev fonts-dejavu-core
   libstb-dev libvorbis-dev)
 # Everything the whole suite needs (scripts/test): the game's packages, the test

@@ -1,9 +1,5 @@
 #include "engine/platform/Window.h"
 
-#ifndef __EMSCRIPTEN__
-#include <SDL_image.h>  // the web build has no SDL2_image (nor a window icon)
-#endif
-
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -16,6 +12,7 @@
 #include "engine/platform/SdlHandles.h"
 #include "engine/platform/WindowPlacement.h"
 #include "engine/platform/WindowSettings.h"
+#include "engine/render/PngFile.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -46,12 +43,15 @@ void SetWindowIcon(SDL_Window* window, const std::filesystem::path& file) {
 #else
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;  // content without an icon: the system's
-  sdl::SurfacePtr icon(IMG_Load(file.c_str()));
-  if (!icon) {
-    Log::Error(file.string() + ": cannot be read as the window icon: " + IMG_GetError());
+  Image image;
+  std::string error;
+  if (!ReadPng(file, image, error)) {
+    Log::Error(file.string() + ": cannot be read as the window icon: " + error);
     return;
   }
-  SDL_SetWindowIcon(window, icon.get());
+  sdl::SurfacePtr icon(SDL_CreateRGBSurfaceWithFormatFrom(
+      image.rgba.data(), image.width, image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32));
+  if (icon) SDL_SetWindowIcon(window, icon.get());
 #endif
 }
 

@@ -1,13 +1,6 @@
 #include "engine/render/ContactSheet.h"
 
-#include <SDL.h>
-#ifndef __EMSCRIPTEN__
-#include <SDL_image.h>  // PNG files are a desktop feature: the web build has no SDL2_image
-#endif
-
 #include <algorithm>
-
-#include "engine/platform/SdlHandles.h"
 
 namespace engine {
 
@@ -56,32 +49,6 @@ Image ContactSheet(const std::vector<Image>& frames, int columns, int shrink) {
       }
   }
   return sheet;
-}
-
-bool WritePng(const Image& image, const std::filesystem::path& file, std::string& error) {
-#ifdef __EMSCRIPTEN__
-  (void)image;
-  (void)file;
-  error = "the web build writes no PNG files";
-  return false;
-#else
-  if (image.empty()) {
-    error = "nothing to write";
-    return false;
-  }
-  std::vector<std::uint8_t> pixels = image.rgba;
-  sdl::SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(
-      pixels.data(), image.width, image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32));
-  if (!surface) {
-    error = SDL_GetError();
-    return false;
-  }
-  if (IMG_SavePNG(surface.get(), file.c_str()) != 0) {
-    error = IMG_GetError();
-    return false;
-  }
-  return true;
-#endif
 }
 
 }  // namespace engine

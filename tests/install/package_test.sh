@@ -21,7 +21,7 @@ files="$(dpkg-deb --contents "$deb")"
 for field in "Package: tapclimb" "Section: games" "Architecture: amd64" "Maintainer: $maintainer"; do
   grep -qF "$field" <<<"$info" || fail "no \"$field\" in the package metadata"
 done
-for dep in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libbox2d2 libfontconfig1 fonts-dejavu-core; do
+for dep in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libpng16-16 libbox2d2 libfontconfig1 fonts-dejavu-core; do
   grep -q "^ Depends:.*$dep" <<<"$info" || fail "the package does not depend on $dep"
 done
 for f in ./usr/games/tapclimb ./usr/games/tapclimb-author \

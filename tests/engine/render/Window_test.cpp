@@ -3,7 +3,6 @@
 #include "engine/platform/Window.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +11,7 @@
 
 #include "engine/Backends.h"
 #include "engine/platform/SdlHandles.h"
+#include "engine/render/PngFile.h"
 #include "engine/render/RenderSystem.h"
 #include "tests/engine/render/RenderFixture.h"
 #include "tests/support/TestSupport.h"
@@ -110,24 +110,17 @@ TEST(WindowSystem, DrawsIntoTheWindowAndScreenshotsIt) {
   ASSERT_TRUE(f.eng->scenes().LoadScene("W", error)) << error;
   f.Frame({});
   f.Frame({});
-  SDL_Surface* loaded = IMG_Load(file.c_str());
-  ASSERT_NE(loaded, nullptr) << IMG_GetError();
-  SDL_Surface* img = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  ASSERT_NE(img, nullptr);
-  EXPECT_EQ(img->w, 1000);
-  EXPECT_EQ(img->h, 960);
-  auto at = [&](int x, int y) {
-    const auto* p = static_cast<const std::uint8_t*>(img->pixels) + y * img->pitch + x * 4;
-    return std::array<std::uint8_t, 4>{p[0], p[1], p[2], p[3]};
-  };
+  engine::Image img;
+  ASSERT_TRUE(engine::ReadPng(file, img, error)) << error;
+  EXPECT_EQ(img.width, 1000);
+  EXPECT_EQ(img.height, 960);
+  auto at = [&](int x, int y) { return img.At(x, y); };
   using render_test::Near;
   EXPECT_TRUE(Near(at(100, 480), render_test::Rgba(0)));  // bar
   EXPECT_TRUE(Near(at(900, 480), render_test::Rgba(0)));  // bar
   EXPECT_TRUE(Near(at(500, 100), render_test::RenderFixture::kBackground));
   // One unit right of the view's centre (96 px a unit).
   EXPECT_TRUE(Near(at(230 + 270 + 96, 480), render_test::Rgba(0xFF0000)));
-  SDL_FreeSurface(img);
   // And the window shows it: what its framebuffer holds, in its own layout.
   SDL_Surface* shown = SDL_GetWindowSurface(f.window->native()->window.get());
   ASSERT_NE(shown, nullptr) << SDL_GetError();
