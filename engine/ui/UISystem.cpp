@@ -160,7 +160,7 @@ void UISystem::UpdateFocus(Engine& engine) {
 void UISystem::OnInput(Engine& engine) {
   UpdateFocus(engine);
   if (!engine.input().GetPointerDown()) return;
-  GameObject* hit = ButtonAt(engine, engine.input().pointerPosition());
+  GameObject* hit = ButtonAt(engine, engine.input().pointerPosition(), nodes_, canvases_);
   if (!hit) return;
   if (auto* button = hit->GetComponent<Button>()) button->Press();
 }
@@ -168,6 +168,11 @@ void UISystem::OnInput(Engine& engine) {
 GameObject* UISystem::ButtonAt(Engine& engine, Vec2 point) {
   std::vector<UINode> nodes;
   std::vector<Canvas*> canvases;
+  return ButtonAt(engine, point, nodes, canvases);
+}
+
+GameObject* UISystem::ButtonAt(Engine& engine, Vec2 point, std::vector<UINode>& nodes,
+                               std::vector<Canvas*>& canvases) {
   CollectUI(engine.world(), ViewSize(engine), nodes, canvases);
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
     const Button* button = it->object->GetComponent<Button>();

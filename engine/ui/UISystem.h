@@ -75,6 +75,9 @@ class UISystem final : public System {
   static void Draw(Engine& engine, DrawList& drawList, Fonts& fonts, Scratch& scratch);
   // The topmost active interactable button containing point, if any.
   static GameObject* ButtonAt(Engine& engine, Vec2 point);
+  // The same in nodes and canvases (scratch lists, which keep their storage).
+  static GameObject* ButtonAt(Engine& engine, Vec2 point, std::vector<UINode>& nodes,
+                              std::vector<Canvas*>& canvases);
   // The screen centre of the first active UI object named name, depth first
   // over the live scenes; nothing, with error set, when there is none.
   static std::optional<Vec2> Locate(Engine& engine, const std::string& name, std::string& error);

@@ -62,8 +62,18 @@ void App::Notify(Enums::EventName eventName, engine::Object* target,
   }
   // The list is fixed for the whole broadcast: controllers that a handler
   // activates or creates do not join it, and deactivated ones stay in it.
-  std::vector<engine::Handle<Controller>> list;
-  for (Controller* c : eng.world().FindObjectsOfType<Controller>()) list.emplace_back(c);
+  if (depth_ == receivers_.size()) receivers_.emplace_back();
+  std::vector<engine::Handle<Controller>>& list = receivers_[depth_];
+  struct Depth {
+    std::size_t& depth;
+    std::vector<engine::Handle<Controller>>& list;
+    ~Depth() {
+      list.clear();
+      --depth;
+    }
+  } leave{++depth_, list};
+  eng.world().FindObjectsOfType(found_);
+  for (Controller* c : found_) list.emplace_back(c);
   for (int phase = 1; phase <= 3; ++phase) {
     for (auto& h : list) {
       Controller* c = h.get();

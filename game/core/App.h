@@ -1,5 +1,8 @@
 #pragma once
 
+#include <deque>
+#include <vector>
+
 #include "engine/math/Vector.h"
 #include "game/core/Element.h"
 
@@ -39,4 +42,9 @@ class App : public engine::Behaviour {
 
  private:
   bool started_ = false;
+  // The receivers of the broadcasts under way, one list per depth (a handler
+  // may broadcast too), kept with their storage for the next ones.
+  std::deque<std::vector<engine::Handle<Controller>>> receivers_;
+  std::size_t depth_ = 0;
+  std::vector<Controller*> found_;
 };
