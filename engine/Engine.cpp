@@ -143,7 +143,7 @@ void Engine::Quit(int exitCode) {
 
 void Engine::ApplyScriptEvents() {
   if (hasScript_)
-    for (const InputEvent* ev : script_.Take(frame_)) ApplyInputEvent(*ev, script_.file());
+    for (const InputEvent& ev : script_.Take(frame_)) ApplyInputEvent(ev, script_.file());
   for (const InputEvent& ev : queuedEvents_) ApplyInputEvent(ev, "queued input");
   queuedEvents_.clear();
 }

@@ -125,11 +125,11 @@ bool InputScript::Load(const std::filesystem::path& file, InputScript& out, std:
   return Parse(text, file.string(), out, error);
 }
 
-std::vector<const InputEvent*> InputScript::Take(std::uint64_t frame) {
-  std::vector<const InputEvent*> out;
+std::span<const InputEvent> InputScript::Take(std::uint64_t frame) {
   while (next_ < events_.size() && events_[next_].frame < frame) ++next_;
-  while (next_ < events_.size() && events_[next_].frame == frame) out.push_back(&events_[next_++]);
-  return out;
+  const std::size_t first = next_;
+  while (next_ < events_.size() && events_[next_].frame == frame) ++next_;
+  return std::span<const InputEvent>(events_).subspan(first, next_ - first);
 }
 
 }  // namespace engine

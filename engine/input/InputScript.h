@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,9 @@ class InputScript {
 
   const std::string& file() const { return file_; }
   const std::vector<InputEvent>& events() const { return events_; }
-  // Events of the given frame, in file order (frames only move forward).
-  std::vector<const InputEvent*> Take(std::uint64_t frame);
+  // Events of the given frame, in file order (frames only move forward); valid
+  // until the script changes.
+  std::span<const InputEvent> Take(std::uint64_t frame);
 
  private:
   std::string file_;
