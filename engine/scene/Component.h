@@ -149,7 +149,10 @@ T* ComponentAs(Component* c) {
   if constexpr (std::is_same_v<T, Behaviour>) {
     return c->AsBehaviour();
   } else if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>) {
-    return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    // Every component type lives in the one program (static libraries, nothing
+    // loaded at run time), so it has one type_info: the address tells, without
+    // the comparison of names that a mismatch (most of a search) would cost.
+    return &typeid(*c) == &typeid(T) ? static_cast<T*>(c) : nullptr;
   } else if constexpr (std::is_base_of_v<Component, T>) {
     return CastMemo<T>::Is(c) ? static_cast<T*>(c) : nullptr;
   } else {
