@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <unordered_map>
+#include <functional>
 
 #include "engine/scene/FieldVisitor.h"
 
@@ -72,12 +72,22 @@ GameObject* World::CreateObject(std::string name, GameObject* parent) {
 
 namespace {
 
+// Source objects and components with their copies, sorted by source: a
+// template's tree is small, and one sorted list costs one allocation, not one
+// per entry.
+using CopyMap = std::vector<std::pair<const Object*, Object*>>;
+
 // Points references into the source tree at the matching objects of the copy.
 class RemapVisitor final : public FieldVisitor {
  public:
-  explicit RemapVisitor(const std::unordered_map<const Object*, Object*>& map) : map_(map) {}
+  explicit RemapVisitor(const CopyMap& map) : map_(map) {}
   void Ref(std::string_view, RefSlot& slot) override {
-    if (auto it = map_.find(slot.Get()); it != map_.end()) slot.Set(it->second);
+    const Object* source = slot.Get();
+    auto it =
+        std::lower_bound(map_.begin(), map_.end(), source, [](const auto& entry, const Object* o) {
+          return std::less<const Object*>()(entry.first, o);
+        });
+    if (it != map_.end() && it->first == source) slot.Set(it->second);
   }
   void List(std::string_view, ListSlot& list) override {
     for (std::size_t i = 0; i < list.Size(); ++i) list.VisitElement(i, *this);
@@ -85,14 +95,14 @@ class RemapVisitor final : public FieldVisitor {
   void Record(std::string_view, RecordSlot& r) override { r.VisitFields(*this); }
 
  private:
-  const std::unordered_map<const Object*, Object*>& map_;
+  const CopyMap& map_;
 };
 
 }  // namespace
 
 GameObject* World::CloneTree(const GameObject& source, Scene& scene, GameObject* parent,
                              std::vector<Component*>& copies) {
-  std::unordered_map<const Object*, Object*> map;
+  CopyMap map;
   auto copyTree = [&](auto& self, const GameObject& src, GameObject* dstParent) -> GameObject* {
     GameObject* dst = scene.CreateObject(src.name(), dstParent);
     dst->tag_ = src.tag_;
@@ -103,7 +113,7 @@ GameObject* World::CloneTree(const GameObject& source, Scene& scene, GameObject*
     dst->transform_.localRot_ = src.transform_.localRot_;
     dst->transform_.localScale_ = src.transform_.localScale_;
     dst->transform_.MarkDirty();
-    map[&src] = dst;
+    map.emplace_back(&src, dst);
     for (GameObject* c : src.children_)
       if (c->IsAlive()) self(self, *c, dst);
     return dst;
@@ -111,12 +121,14 @@ GameObject* World::CloneTree(const GameObject& source, Scene& scene, GameObject*
   GameObject* root = copyTree(copyTree, source, parent);
   // Components after the whole tree exists, so hooks find children and parents.
   const std::size_t firstCopy = copies.size();
+  // The same walk as the tree's, so the objects come in the order they were copied.
+  std::size_t nextObject = 0;
   auto copyComponents = [&](auto& self, const GameObject& src) -> void {
-    auto* dst = static_cast<GameObject*>(map[&src]);
+    auto* dst = static_cast<GameObject*>(map[nextObject++].second);
     for (const auto& c : src.components_) {
       if (!c->IsAlive()) continue;
       std::unique_ptr<Component> copy = c->Clone();
-      map[c.get()] = copy.get();
+      map.emplace_back(c.get(), copy.get());
       copies.push_back(copy.get());
       copy->owner_ = dst;
       dst->components_.push_back(std::move(copy));
@@ -125,6 +137,9 @@ GameObject* World::CloneTree(const GameObject& source, Scene& scene, GameObject*
       if (c->IsAlive()) self(self, *c);
   };
   copyComponents(copyComponents, source);
+  std::sort(map.begin(), map.end(), [](const auto& a, const auto& b) {
+    return std::less<const Object*>()(a.first, b.first);
+  });
   RemapVisitor remap(map);
   for (std::size_t i = firstCopy; i < copies.size(); ++i) copies[i]->VisitFields(remap);
   return root;
