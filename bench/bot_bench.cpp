@@ -6,8 +6,6 @@
 // score it reached under the bot. Resident memory comes from a second replay
 // in a process of its own that keeps nothing per frame.
 #include <malloc.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -18,16 +16,16 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/OwnProcess.h"
 #include "bench/Player.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
 #include "game/levels/LevelModel.h"
-
-extern char** environ;
 
 namespace {
 
@@ -282,30 +280,10 @@ bool ReadKb(std::istream& in, std::vector<long>& out) {
 
 Memory MemoryInOwnProcess(const std::string& file) {
   Memory m;
-  int fds[2];
-  if (::pipe(fds) != 0) {
-    m.error = "no pipe for the memory run";
-    return m;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::string self = "/proc/self/exe", flag = "--memory-of", arg = file;
-  char* argv[] = {self.data(), flag.data(), arg.data(), nullptr};
-  pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  std::string out;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
-  ::close(fds[0]);
-  int status = 0;
-  if (rc == 0) ::waitpid(pid, &status, 0);
-  std::istringstream in(out);
-  if (rc != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !ReadKb(in, m.bandKb) ||
-      !ReadKb(in, m.residentKbPerMinute) || !ReadKb(in, m.heapKbPerMinute))
+  const std::optional<std::string> out = bench::OutputOfOwnProcess("--memory-of", file);
+  std::istringstream in(out.value_or(""));
+  if (!out || !ReadKb(in, m.bandKb) || !ReadKb(in, m.residentKbPerMinute) ||
+      !ReadKb(in, m.heapKbPerMinute))
     m.error = "the memory run in a process of its own failed";
   return m;
 }

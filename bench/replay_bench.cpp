@@ -6,9 +6,7 @@
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,17 +14,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/OwnProcess.h"
 #include "bench/Player.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SoftwareRaster.h"
 #include "engine/ui/UISystem.h"
 #include "game/core/StateTrace.h"
-
-extern char** environ;
 
 namespace {
 
@@ -163,29 +161,8 @@ int MemoryChild(const std::string& name) {
 void Memory(benchmark::State& state, const std::string& name) {
   double rss = 0, heap = 0;
   for (auto _ : state) {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-      state.SkipWithError("no pipe");
-      return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string self = "/proc/self/exe", flag = "--memory-of", arg = name;
-    char* argv[] = {self.data(), flag.data(), arg.data(), nullptr};
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    std::string out;
-    char buf[256];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
-    ::close(fds[0]);
-    int status = 0;
-    if (rc == 0) ::waitpid(pid, &status, 0);
-    if (rc != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(out.c_str(), "%lf %lf", &rss, &heap) != 2) {
+    const std::optional<std::string> out = bench::OutputOfOwnProcess("--memory-of", name);
+    if (!out || std::sscanf(out->c_str(), "%lf %lf", &rss, &heap) != 2) {
       state.SkipWithError(("the memory run of " + name + " failed").c_str());
       return;
     }
