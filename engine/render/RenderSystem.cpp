@@ -35,13 +35,6 @@ Uint8 Channel(float v) {
   return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
-bool IsOpenGl(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
-  const std::string_view name = info.name;
-  return name == "opengl" || name == "opengles2";
-}
-
 // Whether a window's renderer draws on the processor: SDL's own software
 // renderer (no OpenGL at all), or an OpenGL that is a software rasterizer
 // (Mesa's llvmpipe or softpipe, or another "software" one).
@@ -50,7 +43,7 @@ bool DrawsOnTheProcessor(SDL_Renderer* renderer) {
   if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
   const std::string_view name = info.name;
   if (name == "software") return true;
-  if (!IsOpenGl(renderer)) return false;
+  if (name != "opengl" && name != "opengles2") return false;
   using GetString = const unsigned char* (*)(unsigned int);
   auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
   constexpr unsigned int kGlRenderer = 0x1F01;
@@ -232,6 +225,7 @@ struct RenderSystem::Impl {
   Vec3 OffsetOf(const GameObject* obj) const;
 
   bool EnsureTarget();
+  void DropTarget();
   bool MakeOffscreen(int width, int height);
   bool MakeWindowTarget();
   void FollowWindowSize();
@@ -306,10 +300,15 @@ bool RenderSystem::Impl::EnsureTarget() {
   return true;
 }
 
-bool RenderSystem::Impl::MakeOffscreen(int width, int height) {
+void RenderSystem::Impl::DropTarget() {
   texts.Clear();  // textures belong to the renderer that made them
   renderer.reset();
   target = nullptr;
+  offscreen.reset();
+}
+
+bool RenderSystem::Impl::MakeOffscreen(int width, int height) {
+  DropTarget();
   offscreen.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
   if (!offscreen) {
     Log::Error(std::string("cannot make the offscreen target: ") + SDL_GetError());
@@ -343,10 +342,7 @@ bool RenderSystem::Impl::MakeWindowTarget() {
     return MakeOffscreen(std::max(1, pw), std::max(1, ph));
   }
   // Straight into the framebuffer: no second frame in memory, no copy.
-  texts.Clear();
-  renderer.reset();
-  offscreen.reset();
-  target = nullptr;
+  DropTarget();
   renderer.reset(SDL_CreateSoftwareRenderer(shown));
   if (!renderer) {
     Log::Error(std::string("cannot draw into the window's framebuffer: ") + SDL_GetError());
@@ -523,9 +519,10 @@ void RenderSystem::Impl::Draw(Color background) {
   const SDL_Rect viewRect{view.x, view.y, view.width, view.height};
   const bool fillsTarget =
       view.x == 0 && view.y == 0 && view.width == targetWidth && view.height == targetHeight;
-  // Offscreen, triangles go through our span rasteriser straight into the
-  // surface; SDL still draws the text (flushed before each triangle batch so
-  // the order holds).
+  // Into a surface of our own (offscreen, or the window's framebuffer),
+  // triangles and text masks go through our span rasteriser straight into its
+  // pixels; SDL's renderer is flushed before each triangle batch so that the
+  // order holds.
   const bool direct = target != nullptr;
   RasterTarget raster;
   const RasterRect rasterClip{view.x, view.y, view.x + view.width, view.y + view.height};
