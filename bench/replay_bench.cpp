@@ -6,14 +6,15 @@
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -137,6 +138,17 @@ double HeapInUseMiB() {
   return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
+// The peak resident memory of this process since it started its program
+// (VmHWM). getrusage's peak would also count the benchmark process that
+// spawned it, whose memory a spawned child shares until its exec: after the
+// frame benchmarks had run, that read 23.6 MiB where the replay's own is 14.3.
+double PeakResidentMiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  return 0;
+}
+
 // The child's side (replay_bench --memory-of NAME): plays the replay and
 // prints the peak resident memory and the largest heap in use after the first
 // frame (the steady heap), in MiB.
@@ -151,9 +163,7 @@ int MemoryChild(const std::string& name) {
       heap = std::max(heap, HeapInUseMiB());
       if (!going) break;
     }
-    struct rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.3f %.3f\n", static_cast<double>(usage.ru_maxrss) / 1024.0, heap);
+    std::printf("%.3f %.3f\n", PeakResidentMiB(), heap);
   }
   return 0;
 }
