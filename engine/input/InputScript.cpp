@@ -16,7 +16,10 @@ bool ParseInt(const std::string& s, long long& out) {
 
 std::string NameList(std::string_view (*name)(int), int count) {
   std::string out;
-  for (int i = 0; i < count; ++i) out += (i ? ", " : "") + std::string(name(i));
+  for (int i = 0; i < count; ++i) {
+    if (i) out += ", ";
+    out += name(i);
+  }
   return out;
 }
 
