@@ -93,12 +93,11 @@ void Frames(benchmark::State& state, const std::string& name) {
       state.SkipWithError(p.error().c_str());
       return;
     }
-    auto last = Clock::now();
     while (p.frames() < r.frames) {
+      // Only the frame is timed, not the bookkeeping of its cost.
+      const auto start = Clock::now();
       const bool going = p.Frame();
-      const auto now = Clock::now();
-      const double us = Micros(now - last);
-      last = now;
+      const double us = Micros(Clock::now() - start);
       all.push_back(us);
       byFrame[p.frames() - 1].push_back(us);
       if (!going) break;
