@@ -71,7 +71,6 @@ class Animator final : public Component {
   void Enter(std::size_t state, float normalizedTime);
   const AnimatorState* state() const;
   bool Holds(const StateTransition& t) const;
-  void ApplyTracks(const AnimatorState& st, float time);
   void ApplyTrack(const AnimationTrack& track, std::uint32_t& key, GameObject& target, float time);
   // The track's target, found on first use.
   GameObject* TargetOf(const AnimatorState& st, std::size_t track);
