@@ -14,7 +14,10 @@ using testing_support::WriteFile;
 
 std::string Frames(std::uint64_t from, std::uint64_t to) {
   std::string out;
-  for (std::uint64_t f = from; f <= to; ++f) out += (out.empty() ? "" : ",") + std::to_string(f);
+  for (std::uint64_t f = from; f <= to; ++f) {
+    if (!out.empty()) out += ",";
+    out += std::to_string(f);
+  }
   return out;
 }
 

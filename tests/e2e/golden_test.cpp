@@ -45,8 +45,10 @@ TEST_P(GoldenTrace, MatchesTheCommittedTraceLineForLine) {
   TempDir dir;
   e2e::SeedSave(dir / "data", SaveLine(script));
   std::string stateAt;
-  for (std::uint64_t f = 0; f < frames; f += kStateEvery)
-    stateAt += (stateAt.empty() ? "" : ",") + std::to_string(f);
+  for (std::uint64_t f = 0; f < frames; f += kStateEvery) {
+    if (!stateAt.empty()) stateAt += ",";
+    stateAt += std::to_string(f);
+  }
   const fs::path trace = dir / "trace.jsonl";
   const auto result = testing_support::RunTapclimb(
       {"--headless", "--scene", "MainScene", "--seed", "1", "--frames", std::to_string(frames),
